@@ -1,0 +1,25 @@
+#include "data/DiskNames.h"
+
+#include "text/Cp1251.h"
+
+#include <QStringDecoder>
+
+std::string NameFromDisk(std::string_view native) {
+    // Qt's UTF-8 decoder turns each malformed sequence into U+FFFD, which encodes as 0x98.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(QByteArrayView(native.data(), static_cast<qsizetype>(native.size())));
+    return EncodeCp1251(text);
+}
+
+std::optional<std::string> NameToDisk(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") {
+        return std::nullopt;
+    }
+    for (const char c : name) {
+        if (c == '\0' || c == '/' || static_cast<unsigned char>(c) == kUnmappableByte) {
+            return std::nullopt;
+        }
+    }
+    const QByteArray utf8 = DecodeCp1251(name).toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}

@@ -1,0 +1,69 @@
+#include "data/ResultFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+constexpr std::size_t kBufferSize = 1000 * result_layout::kRecordSize;
+}
+
+std::unique_ptr<ResultFile> ResultFile::Open(const std::filesystem::path& path) {
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused right after.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<ResultFile>(new ResultFile(fd));
+}
+
+ResultFile::ResultFile(int fd) : fd_(fd), buffer_(kBufferSize) {}
+
+ResultFile::~ResultFile() {
+    ::close(fd_);
+}
+
+bool ResultFile::Fill() {
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0) {
+            return false;
+        }
+        if (errno != EINTR) {
+            throw ReadError(std::system_category().message(errno));
+        }
+    }
+}
+
+bool ResultFile::AtEnd() {
+    return begin_ == end_ && !Fill();
+}
+
+TResultRec ResultFile::ReadNext() {
+    while (end_ - begin_ < result_layout::kRecordSize) {
+        if (!Fill()) {
+            throw ReadError("Read beyond end of file");
+        }
+    }
+    const std::span<const std::byte, result_layout::kRecordSize> record(buffer_.data() + begin_,
+                                                                        result_layout::kRecordSize);
+    begin_ += result_layout::kRecordSize;
+    return DecodeResultRec(record);
+}

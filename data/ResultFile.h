@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/ResultRecord.h"
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// A read that failed after the file was opened; what() is the text the user is shown.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a result file record by record. Opened for reading only and without a lock, so other programs
+// go on reading and appending; the end is decided on bytes, afresh at every test.
+class ResultFile {
+public:
+    // Nothing when the file cannot be opened: missing, unreadable, or not a regular file (a directory,
+    // a FIFO or a device is refused without blocking).
+    static std::unique_ptr<ResultFile> Open(const std::filesystem::path& path);
+
+    ~ResultFile();
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+
+    bool AtEnd();
+    // Throws ReadError: "Read beyond end of file" for a trailing incomplete record, or the system's text.
+    TResultRec ReadNext();
+
+private:
+    explicit ResultFile(int fd);
+    // Reads more bytes into the buffer; false at the end of the file.
+    bool Fill();
+
+    int fd_;
+    std::vector<std::byte> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
