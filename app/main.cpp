@@ -1,9 +1,15 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/MainFrmUnt.h"
+#include "data/DataDirs.h"
+#include "report/ReportFrmUnt.h"
+#include "ui/Application.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.show();
+    Application app(argc, argv);
+    const DataDirs dirs = DataDirs::BesideExecutable();
+    // Created once, in this order; the report and administration windows belong to the main window.
+    TMainForm MainForm;
+    auto* ReportForm = new TReportForm(dirs, &MainForm);
+    MainForm.SetForms(ReportForm, nullptr);
+    MainForm.show();
     return app.exec();
 }

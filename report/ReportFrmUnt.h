@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/DataDirs.h"
+#include "ui/TextGridModel.h"
+
+#include <QDialog>
+#include <memory>
+
+class BitBtn;
+class DropDownList;
+class QLabel;
+class TextGrid;
+namespace Ui {
+class TReportForm;
+}
+
+// The report window: group, subject and date chosen in a cascade, and that test's results.
+class TReportForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TReportForm(const DataDirs& dirs, QWidget* parent = nullptr);
+    ~TReportForm() override;
+
+    QLabel* Label1;
+    QLabel* sg1_;
+    QLabel* Label2;
+    DropDownList* GroupCB;
+    TextGrid* sg1;
+    DropDownList* DateCB;
+    DropDownList* SubjCB;
+    BitBtn* PrnBtn;
+    BitBtn* BitBtn1;
+
+    TextGridModel& Grid() { return grid_; }
+
+    void FormShow();
+    void GroupCBChange();
+    void GroupCBExit();
+    void SubjCBEnter();
+    void SubjCBChange();
+    void DateCBEnter();
+    void DateCBChange();
+    void PrnBtn_Click();
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Esc and the frame's close button both press "Закрыть".
+    void reject() override;
+
+private:
+    std::unique_ptr<Ui::TReportForm> ui_;
+    DataDirs dirs_;
+    TextGridModel grid_;
+};

@@ -1,0 +1,145 @@
+#include "ui/DropDownList.h"
+
+#include "text/Cp1251.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+bool IsRealFocusMove(const QFocusEvent& event) {
+    switch (event.reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        // Opening or closing the popup moves the focus too, but is neither entering nor leaving.
+        return QApplication::activePopupWidget() == nullptr;
+    default:
+        // Popup, ActiveWindow (window shown again, message box closed) and the rest.
+        return false;
+    }
+}
+
+const QCollator& RussianCollator() {
+    static const QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    return collator;
+}
+
+} // namespace
+
+DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    setMaxVisibleItems(8);
+    setDuplicatesEnabled(true);
+    // Qt 6.4 turns finishing an edit into an "activated" when the text equals an item; that is no pick.
+    QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, SLOT(_q_editingFinished()));
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        // The text becomes the item before anyone hears of the pick.
+        lineEdit()->setText(itemText(index));
+        emit Changed();
+    });
+    connect(lineEdit(), &QLineEdit::textEdited, this, &DropDownList::Changed);
+}
+
+void DropDownList::SetSorted(bool sorted) {
+    sorted_ = sorted;
+    if (sorted_ && count() > 1) {
+        std::vector<std::string> items;
+        for (int i = 0; i < count(); ++i) {
+            items.push_back(Item(i));
+        }
+        const std::string text = Text();
+        QComboBox::clear();
+        AddItems(items);
+        SetText(text);
+    }
+}
+
+std::string DropDownList::Text() const {
+    return EncodeCp1251(currentText());
+}
+
+void DropDownList::SetText(std::string_view text) {
+    lineEdit()->setText(DecodeCp1251(text));
+}
+
+std::string DropDownList::Item(int index) const {
+    return EncodeCp1251(itemText(index));
+}
+
+void DropDownList::AddItems(const std::vector<std::string>& items) {
+    const QString text = currentText();
+    QStringList all;
+    all.reserve(count() + static_cast<qsizetype>(items.size()));
+    if (sorted_) {
+        for (int i = 0; i < count(); ++i) {
+            all.push_back(itemText(i));
+        }
+    }
+    for (const auto& item : items) {
+        all.push_back(DecodeCp1251(item));
+    }
+    if (sorted_) {
+        const QCollator& collator = RussianCollator();
+        std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+        keys.reserve(static_cast<std::size_t>(all.size()));
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            keys.emplace_back(collator.sortKey(all[i]), i);
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList sortedItems;
+        sortedItems.reserve(all.size());
+        for (const auto& key : keys) {
+            sortedItems.push_back(all[key.second]);
+        }
+        all = std::move(sortedItems);
+        QComboBox::clear();
+    }
+    const QSignalBlocker quiet(this);
+    addItems(all);
+    // Adding items must not change what the user sees typed.
+    lineEdit()->setText(text);
+}
+
+void DropDownList::RemoveItem(int index) {
+    const QString text = currentText();
+    removeItem(index);
+    lineEdit()->setText(text);
+}
+
+void DropDownList::Empty() {
+    QComboBox::clear();
+    lineEdit()->clear();
+}
+
+void DropDownList::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    if (IsRealFocusMove(*event)) {
+        emit Entered();
+    }
+}
+
+void DropDownList::focusOutEvent(QFocusEvent* event) {
+    QComboBox::focusOutEvent(event);
+    if (IsRealFocusMove(*event)) {
+        emit Left();
+    }
+}
+
+bool IsListedText(const DropDownList& list) {
+    const std::string text = list.Text();
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        if (list.Item(i) == text) {
+            return true;
+        }
+    }
+    return false;
+}
