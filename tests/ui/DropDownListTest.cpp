@@ -1,0 +1,150 @@
+#include "ui/DropDownList.h"
+
+#include "testkit/Fixture.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/Typing.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using testkit::Cp;
+
+namespace {
+
+// Two lists and a button in a shown, active window; every event of the lists is logged in order.
+class ListsWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        for (auto* list : {a, b}) {
+            layout->addWidget(list);
+            const QString name = list == a ? "a" : "b";
+            QObject::connect(list, &DropDownList::Changed, [this, name] { log << name + ".change"; });
+            QObject::connect(list, &DropDownList::Entered, [this, name] { log << name + ".enter"; });
+            QObject::connect(list, &DropDownList::Left, [this, name] { log << name + ".leave"; });
+        }
+        layout->addWidget(button);
+        a->AddItems({Cp("банан"), Cp("Банан"), Cp("абрикос")});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        a->setFocus(Qt::OtherFocusReason);
+        log.clear();
+    }
+
+    QWidget window;
+    DropDownList* a = new DropDownList;
+    DropDownList* b = new DropDownList;
+    QPushButton* button = new QPushButton("x");
+    QStringList log;
+};
+
+} // namespace
+
+TEST_F(ListsWindow, TypedTextStaysAsTypedAndEveryEditIsOneChange) {
+    TypeText(a, QStringLiteral("ба"));
+    EXPECT_EQ(a->Text(), Cp("ба")); // no completion to "банан"
+    QTest::keyClick(a, Qt::Key_Backspace);
+    QTest::keyClick(a, Qt::Key_Return); // no new item from Enter
+    EXPECT_EQ(a->Text(), Cp("б"));
+    EXPECT_EQ(a->ItemCount(), 3);
+    EXPECT_EQ(log, QStringList({"a.change", "a.change", "a.change"}));
+}
+
+TEST_F(ListsWindow, EnterOrLeavingOnTextThatEqualsAnItemIsNoPick) {
+    TypeText(a, QStringLiteral("Банан"));
+    log.clear();
+    QTest::keyClick(a, Qt::Key_Return);
+    QTest::keyClick(a, Qt::Key_Tab);
+    EXPECT_EQ(log, QStringList({"a.leave", "b.enter"}));
+    EXPECT_EQ(a->Text(), Cp("Банан"));
+}
+
+TEST_F(ListsWindow, APickFromThePopupIsOneChangeWithTheItemAsText) {
+    QString textAtChange;
+    QObject::connect(a, &DropDownList::Changed, [&] { textAtChange = a->currentText(); });
+    QTest::keyClick(a, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->view()->isVisible(); }));
+    QTest::keyClick(a->view(), Qt::Key_Down);
+    QTest::keyClick(a->view(), Qt::Key_Return);
+    EXPECT_EQ(log, QStringList({"a.change"})); // opening and closing the popup is no leaving
+    EXPECT_EQ(textAtChange, a->currentText());
+    EXPECT_EQ(a->Text(), a->Item(a->currentIndex()));
+}
+
+TEST_F(ListsWindow, ChangesMadeByCodeFireNothing) {
+    a->SetText(Cp("абрикос"));
+    a->AddItems({Cp("вишня")});
+    a->RemoveItem(0);
+    a->SetSorted(true);
+    a->Empty();
+    b->AddItems({Cp("x")});
+    EXPECT_TRUE(log.isEmpty()) << log.join(' ').toStdString();
+    EXPECT_EQ(a->Text(), "");
+    EXPECT_EQ(a->ItemCount(), 0);
+}
+
+TEST_F(ListsWindow, AddingItemsKeepsTheTextAsItWas) {
+    b->AddItems({Cp("первый"), Cp("второй")});
+    EXPECT_EQ(b->Text(), ""); // a list that had no items shows no item on its own
+    b->SetText(Cp("набрано"));
+    b->AddItems({Cp("третий")});
+    EXPECT_EQ(b->Text(), Cp("набрано"));
+}
+
+TEST_F(ListsWindow, FocusMovesByTabAndMouseEnterAndLeaveInOrder) {
+    QTest::keyClick(a, Qt::Key_Tab);
+    QTest::mouseClick(a->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(b->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(b, Qt::Key_Backtab);
+    EXPECT_EQ(log,
+              QStringList({"a.leave", "b.enter", "b.leave", "a.enter", "a.leave", "b.enter", "b.leave", "a.enter"}));
+}
+
+TEST_F(ListsWindow, AMessageBoxOrShowingTheWindowAgainIsNoEnteringOrLeaving) {
+    {
+        ModalWatcher watcher;
+        ShowWarning(QStringLiteral("x"));
+        ASSERT_EQ(watcher.Boxes().size(), 1u);
+    }
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    window.hide();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    EXPECT_TRUE(log.isEmpty()) << log.join(' ').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), a);
+}
+
+TEST(DropDownList, SortedListsUseRussianCollationAndIsListedTextComparesBytes) {
+    DropDownList list;
+    list.SetSorted(true);
+    list.AddItems({Cp("в"), Cp("Ж"), Cp("Б"), Cp("а")});
+    list.AddItems({Cp("Ё"), Cp("е"), Cp("10"), Cp("9")});
+    QStringList items;
+    for (int i = 0; i < list.ItemCount(); ++i) {
+        items << list.itemText(i);
+    }
+    EXPECT_EQ(items, QStringList({"10", "9", "а", "Б", "в", "е", "Ё", "Ж"}));
+    EXPECT_EQ(list.maxVisibleItems(), 8);
+
+    EXPECT_FALSE(IsListedText(list)); // an empty text is listed only where an item is empty
+    list.SetText(Cp("ж"));
+    EXPECT_FALSE(IsListedText(list));
+    list.SetText(Cp("Ж"));
+    EXPECT_TRUE(IsListedText(list));
+    list.AddItems({""});
+    list.SetText("");
+    EXPECT_TRUE(IsListedText(list));
+    list.Empty();
+    EXPECT_FALSE(IsListedText(list));
+}

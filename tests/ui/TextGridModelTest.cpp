@@ -1,0 +1,82 @@
+#include "ui/TextGridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+TEST(TextGridModel, RowZeroIsTheHeaderAndTheRestAreModelRows) {
+    TextGridModel grid(3);
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetRowCount(3);
+    grid.SetCell(0, 0, "\xD4"); // "Ф"
+    grid.SetCell(1, 2, "b");
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Ф"));
+    EXPECT_EQ(grid.data(grid.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("b"));
+    EXPECT_FALSE(grid.flags(grid.index(0, 0)).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(grid.setData(grid.index(0, 0), QStringLiteral("x"), Qt::EditRole));
+}
+
+TEST(TextGridModel, CellsKeepTheirTextThroughEditsGrowthAndShrinking) {
+    TextGridModel grid(2);
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetRowCount(1000);
+    for (int row = 0; row < 1000; ++row) {
+        grid.SetCell(row % 2, row, std::string(static_cast<std::size_t>(row % 50), 'a' + row % 26));
+    }
+    for (int pass = 0; pass < 3; ++pass) { // rewrites leave dead text that is compacted away
+        for (int row = 0; row < 1000; ++row) {
+            grid.SetCell(1 - row % 2, row, std::to_string(row * pass));
+        }
+    }
+    for (int row = 0; row < 1000; ++row) {
+        ASSERT_EQ(grid.Cell(row % 2, row), std::string(static_cast<std::size_t>(row % 50), 'a' + row % 26));
+        ASSERT_EQ(grid.Cell(1 - row % 2, row), std::to_string(row * 2));
+    }
+    grid.SetRowCount(3);
+    grid.SetRowCount(5);
+    EXPECT_EQ(grid.Cell(0, 2), std::string(2, 'c'));
+    EXPECT_EQ(grid.Cell(0, 3), "");
+    EXPECT_EQ(grid.Cell(1, 4), "");
+    grid.SetRowCount(0);
+    EXPECT_EQ(grid.RowCount(), 1);
+}
+
+TEST(TextGridModel, ReorderMovesWholeRowsAndRefusesWhatIsNoPermutation) {
+    TextGridModel grid(2);
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetRowCount(4);
+    for (int row = 1; row < 4; ++row) {
+        grid.SetCell(0, row, std::to_string(row));
+        grid.SetCell(1, row, std::string(static_cast<std::size_t>(row), 'x'));
+    }
+    const int order[] = {3, 1, 2};
+    grid.ReorderDataRows(order);
+    EXPECT_EQ(grid.Cell(0, 1), "3");
+    EXPECT_EQ(grid.Cell(1, 1), "xxx");
+    EXPECT_EQ(grid.Cell(0, 3), "2");
+    EXPECT_EQ(grid.Cell(1, 3), "xx");
+    const int twice[] = {1, 1, 2};
+    EXPECT_THROW(grid.ReorderDataRows(twice), std::invalid_argument);
+    const int shortOrder[] = {1, 2};
+    EXPECT_THROW(grid.ReorderDataRows(shortOrder), std::invalid_argument);
+    EXPECT_EQ(grid.Cell(0, 1), "3");
+}
+
+TEST(TextGridModel, OutOfRangeCellsThrowInsteadOfReadingElsewhere) {
+    TextGridModel grid(7);
+    EXPECT_THROW(grid.Cell(7, 0), std::out_of_range);
+    EXPECT_THROW(grid.Cell(0, 1), std::out_of_range);
+    EXPECT_THROW(grid.SetCell(-1, 0, "x"), std::out_of_range);
+}
+
+TEST(TextGridModel, WidthsReachTheView) {
+    TextGridModel grid(3);
+    QSignalSpy spy(&grid, &TextGridModel::ColWidthChanged);
+    EXPECT_EQ(grid.ColWidth(2), 108);
+    grid.SetColWidth(2, 50);
+    EXPECT_EQ(grid.ColWidth(2), 50);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(1).toInt(), 50);
+}
