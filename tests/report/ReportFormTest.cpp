@@ -1,0 +1,239 @@
+#include "report/ReportFrmUnt.h"
+
+#include "testkit/Fixture.h"
+#include "tests/support/FormDriver.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/Typing.h"
+#include "ui/BitBtn.h"
+#include "ui/DropDownList.h"
+#include "ui/TextGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testkit::Cp;
+using testkit::Person;
+
+namespace {
+
+class ReportForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.Results("5А", "Физика", "12.05.2004", {Person("Петров"), Person("Абрамов"), Person("Ёлкин")});
+        tree.Results("5А", "Физика", "19.05.2004", {Person("Сидоров")});
+        tree.Results("5А", "История", "01.09.2004", {Person("Ильин")});
+        auto broken = testkit::TreeWriter::Concat({Person("Яковлев"), Person("Абрамов"), Person("Борисов")});
+        broken.resize(250);
+        testkit::TreeWriter::WriteBytes(tree.Subject("5А", "Физика") / "broken.res", broken);
+        tree.Group("10Б");
+        ShowAndActivate(form);
+    }
+
+    // The cascade as a user clicks through it.
+    void ChooseTest(const QString& group, const QString& subject, const QString& date) {
+        ClickInto(form.GroupCB);
+        PickItem(form.GroupCB, group);
+        ClickInto(form.SubjCB);
+        PickItem(form.SubjCB, subject);
+        ClickInto(form.DateCB);
+        PickItem(form.DateCB, date);
+    }
+
+    QStringList Surnames() {
+        QStringList names;
+        for (int row = 1; row < form.Grid().RowCount(); ++row) {
+            names << QString::fromStdString(std::string(form.Grid().Cell(0, row)));
+        }
+        return names;
+    }
+    static QString U(const char* utf8) { return QString::fromStdString(Cp(utf8)); }
+
+    testkit::TempDir tmp;
+    testkit::TreeWriter tree{tmp.Path()};
+    TReportForm form{DataDirs::At(tmp.Path())};
+};
+
+} // namespace
+
+TEST_F(ReportForm, LaysOutItsControlsAsDesigned) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Отчёт"));
+    EXPECT_EQ(form.frameGeometry().size(), QSize(791, 511));
+    const std::tuple<QWidget*, QRect, QString> controls[] = {
+        {form.Label1, {8, 0, 70, 13}, "Класс/группа"},
+        {form.sg1_, {168, 0, 45, 13}, "Предмет"},
+        {form.Label2, {328, 0, 25, 13}, "Dата"},
+        {form.GroupCB, {8, 16, 121, 21}, ""},
+        {form.sg1, {8, 48, 769, 425}, ""},
+        {form.DateCB, {328, 16, 121, 21}, ""},
+        {form.SubjCB, {168, 16, 121, 21}, ""},
+        {form.PrnBtn, {576, 14, 75, 25}, "Печать"},
+        {form.BitBtn1, {696, 14, 75, 25}, "Закрыть"},
+    };
+    for (const auto& [widget, rect, caption] : controls) {
+        EXPECT_EQ(widget->geometry(), rect) << widget->objectName().toStdString();
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), caption);
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), caption);
+        }
+    }
+    QWidget* tabOrder[] = {form.GroupCB, form.sg1, form.DateCB, form.SubjCB, form.PrnBtn, form.BitBtn1};
+    EXPECT_EQ(QApplication::focusWidget(), form.GroupCB);
+    for (std::size_t i = 1; i <= std::size(tabOrder); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), tabOrder[i % std::size(tabOrder)]) << i;
+    }
+    EXPECT_EQ(form.sg1->verticalHeader()->defaultSectionSize(), 24);
+    EXPECT_EQ(form.sg1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form.sg1->columnWidth(0), 160);
+    EXPECT_EQ(form.sg1->columnWidth(3), 118);
+}
+
+TEST_F(ReportForm, TheMouseCascadeShowsTheTestSortedBySurname) {
+    EXPECT_EQ(Items(form.GroupCB), QStringList({"10Б", "5А"}));
+    ChooseTest("5А", "Физика", "12.05.2004");
+    EXPECT_EQ(Items(form.SubjCB), QStringList({"История", "Физика"}));
+    EXPECT_EQ(Items(form.DateCB), QStringList({"12.05.2004", "19.05.2004", "broken"}));
+    EXPECT_EQ(Surnames(), QStringList({U("Ёлкин"), U("Абрамов"), U("Петров")}));
+    EXPECT_EQ(form.Grid().data(form.Grid().index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("Абрамов"));
+
+    PickItem(form.DateCB, "19.05.2004");
+    EXPECT_EQ(Surnames(), QStringList({U("Сидоров")}));
+    PickItem(form.GroupCB, "10Б"); // a new group clears everything after it
+    EXPECT_EQ(form.SubjCB->count(), 0);
+    EXPECT_EQ(form.DateCB->count(), 0);
+    EXPECT_EQ(Surnames(), QStringList({""}));
+}
+
+TEST_F(ReportForm, TabFromAListedGroupWalksGridDateThenSubject) {
+    ClickInto(form.GroupCB);
+    PickItem(form.GroupCB, "5А");
+    QTest::keyClick(form.GroupCB, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.sg1);
+    QTest::keyClick(form.sg1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.DateCB);
+    EXPECT_EQ(form.DateCB->count(), 0); // the subject text is empty and not listed
+    QTest::keyClick(form.DateCB, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.SubjCB);
+    EXPECT_EQ(Items(form.SubjCB), QStringList({"История", "Физика"}));
+    EXPECT_EQ(form.GroupCB->currentText(), "5А");
+}
+
+TEST_F(ReportForm, TypedTextThatIsNotListedIsClearedWhereTheCascadeChecksIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* group;
+        const char* subject;
+        const char* date;
+        int rows;
+    };
+    const Case cases[] = {
+        {"typed date is cleared at once, table kept",
+         [&] {
+             ClickInto(form.DateCB);
+             TypeText(form.DateCB, "x");
+         },
+         "5А", "Физика", "", 3},
+        {"typed group, entering the date list clears group and subject",
+         [&] {
+             ClickInto(form.GroupCB);
+             form.GroupCB->lineEdit()->selectAll();
+             TypeText(form.GroupCB, "5");
+             ClickInto(form.DateCB);
+         },
+         "", "", "", 1},
+        {"typed group, entering the subject list clears the group",
+         [&] {
+             ClickInto(form.GroupCB);
+             form.GroupCB->lineEdit()->selectAll();
+             TypeText(form.GroupCB, "нет");
+             ClickInto(form.SubjCB);
+         },
+         "", "", "", 1},
+        {"typed subject, entering the date list clears it",
+         [&] {
+             ClickInto(form.SubjCB);
+             PickItem(form.SubjCB, "История");
+             form.SubjCB->lineEdit()->selectAll();
+             TypeText(form.SubjCB, "Физ");
+             ClickInto(form.DateCB);
+         },
+         "5А", "", "", 1},
+        {"leaving the group list empties subject and date but keeps the table",
+         [&] {
+             ClickInto(form.GroupCB);
+             ClickInto(form.sg1);
+         },
+         "5А", "", "", 3},
+        {"entering the date list again relists dates and empties the date",
+         [&] {
+             ClickInto(form.sg1);
+             ClickInto(form.DateCB);
+         },
+         "5А", "Физика", "", 3},
+    };
+    for (const auto& c : cases) {
+        form.hide();
+        ShowAndActivate(form);
+        ChooseTest("5А", "Физика", "12.05.2004");
+        ASSERT_EQ(form.Grid().RowCount(), 4) << c.name;
+        c.act();
+        EXPECT_EQ(form.GroupCB->currentText(), c.group) << c.name;
+        EXPECT_EQ(form.SubjCB->currentText(), c.subject) << c.name;
+        EXPECT_EQ(form.DateCB->currentText(), c.date) << c.name;
+        EXPECT_EQ(form.Grid().RowCount(), c.rows + 1) << c.name;
+    }
+}
+
+TEST_F(ReportForm, EveryShowingStartsCleanWithTheGroupsReadAfresh) {
+    ChooseTest("5А", "Физика", "12.05.2004");
+    form.hide();
+    tree.Group("11А");
+    ShowAndActivate(form);
+    EXPECT_EQ(Items(form.GroupCB), QStringList({"10Б", "11А", "5А"}));
+    EXPECT_EQ(form.GroupCB->currentText(), "");
+    EXPECT_EQ(form.SubjCB->count(), 0);
+    EXPECT_EQ(form.DateCB->count(), 0);
+    EXPECT_EQ(Surnames(), QStringList({""}));
+    EXPECT_EQ(form.Grid().Cell(0, 0), Cp("Фамилия"));
+}
+
+TEST_F(ReportForm, ATruncatedFileShowsTheErrorReportAndKeepsTheRowsRead) {
+    ModalWatcher watcher;
+    ChooseTest("5А", "Физика", "broken");
+    ASSERT_EQ(watcher.Boxes().size(), 1u);
+    EXPECT_EQ(watcher.Boxes()[0].text, "Read beyond end of file.");
+    EXPECT_EQ(watcher.Boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Surnames(), QStringList({U("Яковлев"), U("Абрамов")}));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(ReportForm, AMissingResultsDirectoryGivesEmptyListsAndNoMessage) {
+    testkit::TempDir empty;
+    TReportForm other(DataDirs::At(empty.Path()));
+    ModalWatcher watcher;
+    ShowAndActivate(other);
+    ClickInto(other.SubjCB);
+    ClickInto(other.DateCB);
+    EXPECT_EQ(other.GroupCB->count(), 0);
+    EXPECT_TRUE(watcher.Boxes().empty());
+}
+
+TEST_F(ReportForm, EscAndTheCloseButtonBothPressClose) {
+    int closes = 0;
+    QObject::connect(form.BitBtn1, &QPushButton::clicked, [&] { ++closes; });
+    QTest::keyClick(form.GroupCB, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    ShowAndActivate(form);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    ShowAndActivate(form);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(closes, 3);
+}
