@@ -1,5 +1,6 @@
 #include "app/MainFrmUnt.h"
 
+#include "admin/AdminFrmUnt.h"
 #include "report/ReportFrmUnt.h"
 #include "ui/BitBtn.h"
 #include "ui/FormPlacement.h"
@@ -39,7 +40,12 @@ void TMainForm::RepBtnClick() {
     show();
 }
 
-void TMainForm::BitBtn2Click() {}
+void TMainForm::BitBtn2Click() {
+    adminForm_->FillLists();
+    hide();
+    adminForm_->exec();
+    show();
+}
 
 void TMainForm::ExitBtnClick() {
     close();

@@ -1,3 +1,4 @@
+#include "admin/AdminFrmUnt.h"
 #include "app/MainFrmUnt.h"
 #include "data/DataDirs.h"
 #include "report/ReportFrmUnt.h"
@@ -9,7 +10,8 @@ int main(int argc, char** argv) {
     // Created once, in this order; the report and administration windows belong to the main window.
     TMainForm MainForm;
     auto* ReportForm = new TReportForm(dirs, &MainForm);
-    MainForm.SetForms(ReportForm, nullptr);
+    auto* AdminForm = new TAdminForm(dirs, &MainForm);
+    MainForm.SetForms(ReportForm, AdminForm);
     MainForm.show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "app/MainFrmUnt.h"
 
+#include "admin/AdminFrmUnt.h"
 #include "report/ReportFrmUnt.h"
 #include "testkit/Fixture.h"
 #include "tests/support/FormDriver.h"
@@ -19,7 +20,7 @@ class MainForm : public ::testing::Test {
 protected:
     void SetUp() override {
         tree.Group("5А");
-        main.SetForms(report, nullptr);
+        main.SetForms(report, admin);
         ShowAndActivate(main);
     }
 
@@ -55,6 +56,7 @@ protected:
     testkit::TreeWriter tree{tmp.Path()};
     TMainForm main;
     TReportForm* report = new TReportForm(DataDirs::At(tmp.Path()), &main);
+    TAdminForm* admin = new TAdminForm(DataDirs::At(tmp.Path()), &main);
 };
 
 } // namespace
@@ -95,6 +97,24 @@ TEST_F(MainForm, EveryWayOfClosingTheReportWindowBringsTheMainWindowBack) {
         });
         EXPECT_TRUE(main.isVisible()) << name;
         EXPECT_EQ(VisibleWindows(), 1) << name;
+    }
+}
+
+TEST_F(MainForm, AdministrationOpensWithFreshListsAndItsCloseBringsTheMainWindowBack) {
+    tree.Reference("5А.gro");
+    for (int opening = 0; opening < 2; ++opening) {
+        WhileModal(main.BitBtn2, [&](QWidget* modal) {
+            EXPECT_EQ(modal, admin);
+            EXPECT_EQ(Items(admin->GroupCB), QStringList({"5А"}));
+            EXPECT_EQ(Items(admin->GroupCB2), QStringList({"5А"}));
+            QTest::keyClick(modal, Qt::Key_Escape);
+            EXPECT_TRUE(admin->isVisible()); // Esc does not close this one
+            QTest::mouseClick(admin->BitBtn1, Qt::LeftButton);
+            EXPECT_FALSE(admin->isVisible());
+        });
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(VisibleWindows(), 1);
+        EXPECT_EQ(admin->frameGeometry().topLeft(), QPoint(200, 107));
     }
 }
 
