@@ -1,0 +1,129 @@
+#include "ui/PageLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr char kTab = '\t';
+constexpr char kLineFeed = '\n';
+constexpr char kFormFeed = '\f';
+constexpr char kCarriageReturn = '\r';
+constexpr int kCharsPerTabStop = 8;
+constexpr int kLineGap = 2; // added below every line that holds text
+
+class Typewriter {
+public:
+    Typewriter(const TextMetrics& metrics, PageArea page) : metrics_(metrics), page_(page) {
+        // Every byte is measured once: a job of any length costs one pass over its text.
+        for (std::size_t byte = 0; byte < widths_.size(); ++byte) {
+            widths_[byte] = metrics.charWidth(static_cast<unsigned char>(byte));
+        }
+        pages_.emplace_back();
+    }
+
+    void WriteLine(std::string_view line) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c != kTab && c != kLineFeed && c != kFormFeed && c != kCarriageReturn) {
+                continue;
+            }
+            WriteText(line.substr(start, i - start));
+            start = i + 1;
+            switch (c) {
+            case kTab:
+                Tab();
+                break;
+            case kLineFeed:
+                NewLine();
+                break;
+            case kFormFeed:
+                NewPage();
+                break;
+            default:
+                break;
+            }
+        }
+        WriteText(line.substr(start));
+        NewLine();
+    }
+
+    std::vector<LaidOutPage> TakePages() { return std::move(pages_); }
+
+private:
+    double Width(char c) const { return widths_[static_cast<unsigned char>(c)]; }
+
+    void WriteText(std::string_view text) {
+        while (!text.empty()) {
+            double width = 0;
+            std::size_t fits = 0;
+            while (fits < text.size() && x_ + width + Width(text[fits]) <= page_.width) {
+                width += Width(text[fits]);
+                ++fits;
+            }
+            if (fits == 0 && x_ == 0) {
+                // A character wider than the page still gets a line of its own.
+                width = Width(text[0]);
+                fits = 1;
+            }
+            if (fits > 0) {
+                pages_.back().runs.push_back({x_, y_, text.substr(0, fits)});
+                lineHeight_ = std::max(lineHeight_, metrics_.textHeight + kLineGap);
+                text.remove_prefix(fits);
+            }
+            if (text.empty()) {
+                x_ += width;
+            } else {
+                NewLine();
+            }
+        }
+    }
+
+    void Tab() {
+        const double stop = static_cast<double>(metrics_.averageCharWidth) * kCharsPerTabStop;
+        if (stop <= 0) {
+            return;
+        }
+        x_ = (std::floor(x_ / stop) + 1) * stop;
+        if (x_ > page_.width) {
+            NewLine();
+        }
+    }
+
+    void NewLine() {
+        const int ended = lineHeight_;
+        x_ = 0;
+        y_ += ended > 0 ? ended : metrics_.fontHeight;
+        lineHeight_ = 0;
+        if (y_ > page_.height - 2 * ended) {
+            NewPage();
+        }
+    }
+
+    void NewPage() {
+        pages_.emplace_back();
+        x_ = 0;
+        y_ = 0;
+        lineHeight_ = 0;
+    }
+
+    const TextMetrics& metrics_;
+    PageArea page_;
+    std::array<double, 256> widths_{};
+    std::vector<LaidOutPage> pages_;
+    double x_ = 0;
+    int y_ = 0;
+    int lineHeight_ = 0; // of the line being written; 0 while it holds no text
+};
+
+} // namespace
+
+std::vector<LaidOutPage> LayOutLines(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page) {
+    Typewriter typewriter(metrics, page);
+    for (const std::string& line : lines) {
+        typewriter.WriteLine(line);
+    }
+    return typewriter.TakePages();
+}
