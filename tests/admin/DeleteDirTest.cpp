@@ -2,6 +2,7 @@
 
 #include "admin/DeleteDirSeam.h"
 #include "testkit/Fixture.h"
+#include "tests/admin/TreeListing.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,24 +22,6 @@ void Touch(const fs::path& file, std::string_view content = {}) {
     testkit::TreeWriter::WriteBytes(file, bytes);
 }
 
-// Everything beneath `root`, links shown with their targets and never followed, files with their size.
-std::vector<std::string> Listing(const fs::path& root) {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string line = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink()) {
-            line += " -> " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            line += "/";
-        } else {
-            line += " " + std::to_string(entry.file_size());
-        }
-        out.push_back(line);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 bool Exists(const fs::path& path) {
     return fs::exists(fs::symlink_status(path));
 }
@@ -52,12 +35,12 @@ protected:
         Touch(outside / "keep.res", "outside");
         Touch(outside / "inner" / "deep.res", "deep");
         Touch(outsideFile, "alone");
-        outsideBefore = Listing(outside);
+        outsideBefore = TreeListing(outside);
         cwdBefore = fs::current_path();
     }
     void TearDown() override {
         delete_dir_seam::beforeStep = nullptr;
-        EXPECT_EQ(Listing(outside), outsideBefore);
+        EXPECT_EQ(TreeListing(outside), outsideBefore);
         EXPECT_EQ(fs::current_path(), cwdBefore);
     }
 
@@ -132,11 +115,11 @@ TEST_F(DeleteDirTree, WhatIsNoDirectoryIsRefusedWithNothingRemoved) {
         {"a dangling link", tmp.Path() / "dangling"},
         {"the empty path", fs::path()},
     };
-    const auto before = Listing(tmp.Path());
+    const auto before = TreeListing(tmp.Path());
     for (const auto& c : cases) {
         EXPECT_FALSE(DeleteDir(c.dir)) << c.what;
     }
-    EXPECT_EQ(Listing(tmp.Path()), before);
+    EXPECT_EQ(TreeListing(tmp.Path()), before);
 }
 
 TEST_F(DeleteDirTree, ALinkGivenAsTheDirectoryGoesAsALinkOnly) {
@@ -185,7 +168,7 @@ TEST_F(DeleteDirTree, StopsAtTheFirstRefusalLeavingWhatCameBeforeRemoved) {
         };
         EXPECT_FALSE(DeleteDir(group));
         ASSERT_TRUE(fs::is_directory(group));
-        EXPECT_EQ(Listing(group), c.left);
+        EXPECT_EQ(TreeListing(group), c.left);
         delete_dir_seam::beforeStep = nullptr;
         fs::remove_all(group);
     }
