@@ -68,6 +68,12 @@ void TextGridModel::SetRowCount(int rows) {
     }
 }
 
+void TextGridModel::Reserve(int rows, std::size_t textBytes) {
+    rowStart_.reserve(static_cast<std::size_t>(rows));
+    cellEnd_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(colCount_));
+    text_.reserve(text_.size() + textBytes);
+}
+
 void TextGridModel::SetCell(int col, int row, std::string_view text) {
     CheckCell(col, row);
     std::vector<std::string> cells;
@@ -109,24 +115,28 @@ void TextGridModel::ReorderDataRows(std::span<const int> order) {
         throw std::invalid_argument("the order must name every data row once");
     }
     const auto cols = static_cast<std::size_t>(colCount_);
-    std::vector<std::size_t> starts(dataRows);
-    std::vector<std::uint32_t> ends(dataRows * cols);
+    // Built beside the old ones and swapped in: a large table is gathered once and never copied back.
+    std::vector<std::size_t> starts;
+    std::vector<std::uint32_t> ends;
+    starts.reserve(rowStart_.size());
+    ends.reserve(cellEnd_.size());
+    starts.push_back(rowStart_[0]);
+    ends.insert(ends.end(), cellEnd_.begin(), cellEnd_.begin() + static_cast<std::ptrdiff_t>(cols));
     std::vector<bool> seen(dataRows + 1, false);
-    for (std::size_t i = 0; i < dataRows; ++i) {
-        const int from = order[i];
+    for (const int from : order) {
         if (from < 1 || static_cast<std::size_t>(from) > dataRows || seen[static_cast<std::size_t>(from)]) {
             throw std::invalid_argument("the order must name every data row once");
         }
         seen[static_cast<std::size_t>(from)] = true;
-        starts[i] = rowStart_[static_cast<std::size_t>(from)];
-        std::copy_n(cellEnd_.begin() + static_cast<std::ptrdiff_t>(CellIndex(0, from)), cols,
-                    ends.begin() + static_cast<std::ptrdiff_t>(i * cols));
+        starts.push_back(rowStart_[static_cast<std::size_t>(from)]);
+        const auto rowCells = cellEnd_.begin() + static_cast<std::ptrdiff_t>(CellIndex(0, from));
+        ends.insert(ends.end(), rowCells, rowCells + static_cast<std::ptrdiff_t>(cols));
     }
     if (batchDepth_ == 0) {
         emit layoutAboutToBeChanged();
     }
-    std::copy(starts.begin(), starts.end(), rowStart_.begin() + 1);
-    std::copy(ends.begin(), ends.end(), cellEnd_.begin() + static_cast<std::ptrdiff_t>(cols));
+    rowStart_.swap(starts);
+    cellEnd_.swap(ends);
     if (batchDepth_ == 0) {
         emit layoutChanged();
     }
@@ -147,6 +157,10 @@ void TextGridModel::CompactIfWasteful() {
     wasted_ = 0;
 }
 
+std::size_t TextGridModel::HeldBytes() const {
+    return text_.capacity() + rowStart_.capacity() * sizeof(std::size_t) + cellEnd_.capacity() * sizeof(std::uint32_t);
+}
+
 void TextGridModel::SetColWidth(int col, int width) {
     colWidths_.at(static_cast<std::size_t>(col)) = width;
     emit ColWidthChanged(col, width);
@@ -160,6 +174,10 @@ TextGridModel::Batch::Batch(TextGridModel& model) : model_(model) {
 
 TextGridModel::Batch::~Batch() {
     if (--model_.batchDepth_ == 0) {
+        // A table loaded in one go keeps no room to grow; the rows rarely change after.
+        model_.text_.shrink_to_fit();
+        model_.rowStart_.shrink_to_fit();
+        model_.cellEnd_.shrink_to_fit();
         model_.endResetModel();
     }
 }

@@ -19,6 +19,8 @@ public:
     // Rows added are empty; never fewer than the header row.
     void SetRowCount(int rows);
     int ColCount() const { return colCount_; }
+    // Room for this many rows and text bytes, so that a load of known size grows without copying.
+    void Reserve(int rows, std::size_t textBytes);
 
     std::string_view Cell(int col, int row) const;
     void SetCell(int col, int row, std::string_view text);
@@ -26,6 +28,9 @@ public:
     void SetRow(int row, std::span<const std::string_view> cells);
     // Rows 1 .. RowCount-1 take the contents of rows order[0], order[1], ...: a permutation of them.
     void ReorderDataRows(std::span<const int> order);
+
+    // Heap bytes the cells hold: their text and the offsets that find them, spare capacity included.
+    std::size_t HeldBytes() const;
 
     int ColWidth(int col) const { return colWidths_.at(static_cast<std::size_t>(col)); }
     void SetColWidth(int col, int width);

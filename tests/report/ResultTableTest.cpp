@@ -134,14 +134,16 @@ TEST_F(ResultTable, AShorterTestLeavesNoRowOfTheLongerOne) {
 
 TEST(SortBySurname, GivesExactlyTheOrderOfAStableBubbleSortByUnsignedBytes) {
     std::mt19937 random(7);
-    const std::string alphabet[] = {"", "A", "a", "\xA8", "\xB8", "\xC0", "\xE0", "\xFF", "1"};
+    const std::string alphabet[] = {"", "A", "a", "\xA8", "\xB8", "\xC0", "\xE0", "\xFF", "1", std::string(1, '\0')};
+    // Long surnames alike in their first 15 or 16 bytes, so that the order must come from the bytes after.
+    const std::string stems[] = {"", std::string(15, '\xC8'), std::string(16, '\xC8')};
     for (int table = 0; table < 40; ++table) {
         const int rows = 1 + static_cast<int>(random() % 60);
         TextGridModel grid(2);
         grid.SetRowCount(rows + 1);
         std::vector<std::pair<std::string, std::string>> expected;
         for (int row = 1; row <= rows; ++row) {
-            std::string surname;
+            std::string surname = stems[random() % std::size(stems)];
             for (auto n = random() % 3; n > 0; --n) {
                 surname += alphabet[random() % std::size(alphabet)];
             }

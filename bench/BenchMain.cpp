@@ -1,0 +1,35 @@
+// The main of every benchmark program: a QApplication on the offscreen platform (the windows need one),
+// and a report that also feeds the summary table when --table=FILE is given.
+#include "bench/TableReporter.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::string tablePath;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--table=", 8) == 0) {
+            tablePath = argv[i] + 8;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 1;
+    }
+    QApplication app(count, args.data());
+    TableReporter reporter(tablePath);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.AnyError() ? 1 : 0;
+}

@@ -1,0 +1,94 @@
+#include "bench/TableReporter.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+double CounterOr(const benchmark::BenchmarkReporter::Run& run, const char* name, double fallback) {
+    const auto it = run.counters.find(name);
+    return it == run.counters.end() ? fallback : it->second.value;
+}
+
+std::string Format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string Seconds(double seconds) {
+    if (seconds >= 1) {
+        return Format("%.3f s", seconds);
+    }
+    if (seconds >= 1e-3) {
+        return Format("%.3f ms", seconds * 1e3);
+    }
+    return Format("%.1f us", seconds * 1e6);
+}
+
+std::string Count(double n) {
+    return Format("%.0f", n);
+}
+
+// The family's name: the run's name without its arguments.
+std::string Family(const benchmark::BenchmarkReporter::Run& run) {
+    return run.run_name.function_name;
+}
+
+} // namespace
+
+TableReporter::TableReporter(const std::string& tablePath) {
+    if (!tablePath.empty()) {
+        table_.open(tablePath, std::ios::app);
+    }
+}
+
+void TableReporter::WriteRow(const std::string& name, const std::string& n, const std::string& time,
+                             const std::string& floor, double ratio, double goal) {
+    if (!table_.is_open()) {
+        return;
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "%-34s %16s %14s %14s %7.2f %8s  %s\n", name.c_str(), n.c_str(), time.c_str(),
+                  floor.c_str(), ratio, Format("<= %.2f", goal).c_str(), ratio <= goal ? "met" : "MISSED");
+    table_ << line;
+}
+
+void TableReporter::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        anyError_ = anyError_ || run.error_occurred;
+        if (run.error_occurred || run.run_type != Run::RT_Iteration || run.counters.count("ratio") == 0) {
+            continue;
+        }
+        const double n = CounterOr(run, "n", 0);
+        const double ratio = CounterOr(run, "ratio", 0);
+        const double goal = CounterOr(run, "goal", 0);
+        if (run.counters.count("work_B") != 0) {
+            WriteRow(run.benchmark_name(), Count(n), Format("%.1f B", CounterOr(run, "work_B", 0)),
+                     Format("%.1f B", CounterOr(run, "floor_B", 0)), ratio, goal);
+            continue;
+        }
+        // Manual time is kept in seconds before the time unit is applied.
+        const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+        WriteRow(run.benchmark_name(), Count(n), Seconds(seconds), Seconds(CounterOr(run, "floor_s", 0)), ratio, goal);
+        if (CounterOr(run, "growth", 0) != 0) {
+            growth_[Family(run)].push_back({n, seconds});
+        }
+    }
+}
+
+void TableReporter::Finalize() {
+    // Time growing from n1 to n2 by no more than (n2 log n2) / (n1 log n1) is no worse than n log n.
+    for (const auto& [family, points] : growth_) {
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const Point& a = points[i - 1];
+            const Point& b = points[i];
+            const double timeGrowth = b.seconds / a.seconds;
+            const double nLogNGrowth = (b.n * std::log(b.n)) / (a.n * std::log(a.n));
+            WriteRow(family + " growth", Count(a.n) + "->" + Count(b.n), Format("x%.2f", timeGrowth),
+                     Format("nlogn x%.2f", nLogNGrowth), timeGrowth / nLogNGrowth, 1.0);
+        }
+    }
+    ConsoleReporter::Finalize();
+}
