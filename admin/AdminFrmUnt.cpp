@@ -9,6 +9,7 @@
 #include "ui_AdminFrmUnt.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,9 @@ TAdminForm::TAdminForm(const DataDirs& dirs, QWidget* parent)
     Del2Btn = ui_->Del2Btn;
     BitBtn1 = ui_->BitBtn1;
 
+    // Labels fit their captions, whatever font stands in for the designed one.
+    Label1->adjustSize();
+    Label2->adjustSize();
     // The lists keep the listing's order.
     GroupCB->SetSorted(false);
     GroupCB2->SetSorted(false);

@@ -9,6 +9,7 @@
 #include "ui/TextGrid.h"
 #include "ui_ReportFrmUnt.h"
 
+#include <QLabel>
 #include <QShowEvent>
 
 TReportForm::TReportForm(const DataDirs& dirs, QWidget* parent)
@@ -26,6 +27,10 @@ TReportForm::TReportForm(const DataDirs& dirs, QWidget* parent)
     PrnBtn = ui_->PrnBtn;
     BitBtn1 = ui_->BitBtn1;
 
+    // Labels fit their captions, whatever font stands in for the designed one.
+    for (QLabel* label : {Label1, sg1_, Label2}) {
+        label->adjustSize();
+    }
     for (DropDownList* list : {GroupCB, SubjCB, DateCB}) {
         list->SetSorted(true);
     }

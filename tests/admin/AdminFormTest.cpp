@@ -243,7 +243,13 @@ TEST_F(AdminWindow, ControlsSitWhereTheyBelongAndTabGoesThroughThemInOrder) {
     for (const auto& p : table) {
         SCOPED_TRACE(p.control->objectName().toStdString());
         EXPECT_EQ(p.control->parentWidget(), p.parent);
-        EXPECT_EQ(p.control->geometry(), p.geometry);
+        if (qobject_cast<QLabel*>(p.control) != nullptr) {
+            // A label keeps its place and grows to its caption, so no letter is cut off.
+            EXPECT_EQ(p.control->pos(), p.geometry.topLeft());
+            EXPECT_GE(p.control->width(), p.control->sizeHint().width());
+        } else {
+            EXPECT_EQ(p.control->geometry(), p.geometry);
+        }
         EXPECT_EQ(Caption(p.control), QString::fromUtf8(p.caption));
     }
     for (const DropDownList* list : {form.GroupCB, form.GroupCB2}) {

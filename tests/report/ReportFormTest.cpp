@@ -74,10 +74,14 @@ TEST_F(ReportForm, LaysOutItsControlsAsDesigned) {
         {form.BitBtn1, {696, 14, 75, 25}, "Закрыть"},
     };
     for (const auto& [widget, rect, caption] : controls) {
-        EXPECT_EQ(widget->geometry(), rect) << widget->objectName().toStdString();
         if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->pos(), rect.topLeft()) << caption.toStdString();
+            EXPECT_GE(label->width(), label->sizeHint().width()) << caption.toStdString(); // never clipped
             EXPECT_EQ(label->text(), caption);
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            continue;
+        }
+        EXPECT_EQ(widget->geometry(), rect) << widget->objectName().toStdString();
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
             EXPECT_EQ(button->text(), caption);
         }
     }
