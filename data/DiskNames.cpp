@@ -5,8 +5,10 @@
 #include <QStringDecoder>
 
 std::string NameFromDisk(std::string_view native) {
-    // Qt's UTF-8 decoder turns each malformed sequence into U+FFFD, which encodes as 0x98.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Qt's UTF-8 decoder turns each malformed sequence into U+FFFD, which encodes as 0x98. A leading
+    // U+FEFF is a character of the name, not a mark to drop: dropped, "\uFEFF5А" would name "5А".
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8(QByteArrayView(native.data(), static_cast<qsizetype>(native.size())));
     return EncodeCp1251(text);
 }

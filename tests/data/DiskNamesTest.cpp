@@ -28,6 +28,10 @@ TEST(DiskNames, UnmappableAndMalformedNamesNeverNameAnEntry) {
         {"\xD0", "\x98"},         // truncated sequence
         {"x\xC3\xA9", "x\x98"},   // é is not in the code page
         {"\xEF\xBF\xBD", "\x98"}, // a real U+FFFD on disk
+        {"\xEF\xBB\xBF"
+         "5А",
+         "\x98"
+         "5\xC0"}, // a leading U+FEFF, which a decoder may take for a byte order mark and drop
     };
     for (const auto& c : cases) {
         const std::string cp = NameFromDisk(c.disk);
