@@ -3,8 +3,13 @@
 #include "text/Cp1251.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 std::string NameFromDisk(std::string_view native) {
+    // Plain ASCII, most dates and many names, is the same in both; only the rest needs decoding.
+    if (std::all_of(native.begin(), native.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(native);
+    }
     // Qt's UTF-8 decoder turns each malformed sequence into U+FFFD, which encodes as 0x98. A leading
     // U+FEFF is a character of the name, not a mark to drop: dropped, "\uFEFF5А" would name "5А".
     QStringDecoder utf8(QStringDecoder::Utf8,

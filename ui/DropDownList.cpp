@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QStringList>
+#include <QStringListModel>
 #include <algorithm>
 
 namespace {
@@ -33,7 +34,9 @@ const QCollator& RussianCollator() {
 
 } // namespace
 
-DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
+DropDownList::DropDownList(QWidget* parent) : QComboBox(parent), items_(new QStringListModel(this)) {
+    // Items as plain strings: a listing of thousands goes in as one reset, not one item object each.
+    setModel(items_);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
@@ -77,34 +80,21 @@ std::string DropDownList::Item(int index) const {
 
 void DropDownList::AddItems(const std::vector<std::string>& items) {
     const QString text = currentText();
-    QStringList all;
-    all.reserve(count() + static_cast<qsizetype>(items.size()));
-    if (sorted_) {
-        for (int i = 0; i < count(); ++i) {
-            all.push_back(itemText(i));
-        }
-    }
+    QStringList all = items_->stringList();
+    all.reserve(all.size() + static_cast<qsizetype>(items.size()));
     for (const auto& item : items) {
         all.push_back(DecodeCp1251(item));
     }
     if (sorted_) {
+        // Compared in place: listings arrive in byte order, mostly close to the collation's, where a merge
+        // sort needs few comparisons and each stops at the first difference, far cheaper than a sort key
+        // for every item.
         const QCollator& collator = RussianCollator();
-        std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-        keys.reserve(static_cast<std::size_t>(all.size()));
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            keys.emplace_back(collator.sortKey(all[i]), i);
-        }
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        QStringList sortedItems;
-        sortedItems.reserve(all.size());
-        for (const auto& key : keys) {
-            sortedItems.push_back(all[key.second]);
-        }
-        all = std::move(sortedItems);
-        QComboBox::clear();
+        std::stable_sort(all.begin(), all.end(),
+                         [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     }
     const QSignalBlocker quiet(this);
-    addItems(all);
+    items_->setStringList(all);
     // Adding items must not change what the user sees typed.
     lineEdit()->setText(text);
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+class QStringListModel;
+
 // An editable drop-down list whose text and items are Windows-1251. Typed text stays exactly as typed.
 // Changed fires only for a user's pick (the text is the item by then) or a user's edit, once per edit;
 // Entered and Left only when the keyboard focus really moves in or out, by mouse or Tab.
@@ -38,6 +40,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QStringListModel* items_;
     bool sorted_ = false;
 };
 
