@@ -1,0 +1,86 @@
+#include "report/PrintReport.h"
+
+#include "testkit/Fixture.h"
+#include "tests/print/TestSpooler.h"
+#include "tests/support/ModalWatcher.h"
+
+using testkit::Cp;
+
+namespace {
+
+// On the scheduler that starts with no queue; every test sets up the queues it needs and leaves none.
+class DefaultPrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SPOOLER(spooler_, "VEDATOR_EMPTY_CUPS_SERVER");
+        spooler_->RemoveAllQueues();
+        grid_.SetRowCount(2);
+        grid_.SetCell(0, 1, Cp("Антонов"));
+    }
+
+    void TearDown() override {
+        if (spooler_) {
+            spooler_->RemoveAllQueues();
+        }
+    }
+
+    std::vector<ModalWatcher::Seen> Print() {
+        const ModalWatcher watcher;
+        PrintReport(grid_, Cp("5А"), Cp("Физика"), Cp("12.05.2004"));
+        return watcher.Boxes();
+    }
+
+    static void ExpectPrintWarning(const std::vector<ModalWatcher::Seen>& boxes) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("Warning"));
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Ошибка при печати."));
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    }
+
+    // Job ids of one queue.
+    std::set<int> JobsOf(const std::string& queue) const {
+        std::set<int> ids;
+        const std::string listing =
+            printtest::Run(QStringLiteral("lpstat"), {"-W", "all", "-o", QString::fromStdString(queue)}).output;
+        for (const int id : spooler_->JobIds()) {
+            if (listing.find(queue + "-" + std::to_string(id) + " ") != std::string::npos) {
+                ids.insert(id);
+            }
+        }
+        return ids;
+    }
+
+    std::optional<printtest::Spooler> spooler_;
+    TextGridModel grid_{7};
+};
+
+TEST_F(DefaultPrinterTest, NoQueueAtAllGivesThePrintWarningAndNoJob) {
+    ExpectPrintWarning(Print());
+    EXPECT_TRUE(spooler_->JobIds().empty());
+}
+
+TEST_F(DefaultPrinterTest, ThePrinterOfTheFirstPrintIsKeptWhenTheDefaultChanges) {
+    spooler_->AddDiscardingQueue("First");
+    spooler_->AddDiscardingQueue("Second");
+    spooler_->SetDefault("First");
+    EXPECT_TRUE(Print().empty());
+
+    spooler_->SetDefault("Second");
+    EXPECT_TRUE(Print().empty());
+    EXPECT_EQ(JobsOf("First").size(), 2u);
+    EXPECT_TRUE(JobsOf("Second").empty());
+}
+
+TEST_F(DefaultPrinterTest, AKeptPrinterThatHasGoneGivesThePrintWarningNotAnotherPrinter) {
+    spooler_->AddDiscardingQueue("First");
+    spooler_->SetDefault("First");
+    EXPECT_TRUE(Print().empty());
+
+    printtest::RunOrFail(QStringLiteral("lpadmin"), {"-x", "First"});
+    spooler_->AddDiscardingQueue("Second");
+    spooler_->SetDefault("Second");
+    ExpectPrintWarning(Print());
+    EXPECT_TRUE(JobsOf("Second").empty());
+}
+
+} // namespace

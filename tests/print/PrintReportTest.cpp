@@ -1,0 +1,214 @@
+#include "report/PrintReport.h"
+
+#include "report/ResultTable.h"
+#include "testkit/Fixture.h"
+#include "tests/print/TestSpooler.h"
+#include "tests/support/ModalWatcher.h"
+#include "ui/PrinterFont.h"
+
+#include <QFontMetrics>
+#include <QPageSize>
+#include <QPrinter>
+#include <QRegularExpression>
+
+using testkit::Cp;
+using testkit::Person;
+
+namespace {
+
+const QString kPrintFailed = QStringLiteral("Ошибка при печати.");
+
+// Prints through the scheduler's cups-pdf queue "PDF", the default.
+class PrintReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_SPOOLER(spooler_, "CUPS_SERVER");
+        // Whatever an earlier test did to the queue, it starts ready.
+        printtest::RunOrFail(QStringLiteral("cupsenable"), {"PDF"});
+        printtest::RunOrFail(QStringLiteral("cupsaccept"), {"PDF"});
+        spooler_->SetDefault("PDF");
+        ASSERT_TRUE(spooler_->WaitUntilIdle());
+        jobsBefore_ = spooler_->JobIds();
+        outputBefore_ = spooler_->OutputFiles();
+    }
+
+    // The grid as the report window fills it for one test's results.
+    void Load(const std::vector<TResultRec>& records) {
+        testkit::TreeWriter(dir_.Path()).Results("5А", "Физика", "12.05.2004", records);
+        PrepareTable(grid_);
+        LoadResults(grid_, DataDirs::At(dir_.Path()), Cp("5А"), Cp("Физика"), Cp("12.05.2004"));
+    }
+
+    std::vector<ModalWatcher::Seen> Print() {
+        const ModalWatcher watcher;
+        PrintReport(grid_, Cp("5А"), Cp("Физика"), Cp("12.05.2004"));
+        return watcher.Boxes();
+    }
+
+    // The one job the print made, once the spooler is done with it.
+    int NewJob() {
+        EXPECT_TRUE(spooler_->WaitUntilIdle());
+        std::vector<int> added;
+        for (const int id : spooler_->JobIds()) {
+            if (!jobsBefore_.contains(id)) {
+                added.push_back(id);
+            }
+        }
+        EXPECT_EQ(added.size(), 1u);
+        return added.empty() ? 0 : added.front();
+    }
+
+    void ExpectNothingPrinted() {
+        EXPECT_TRUE(spooler_->WaitUntilIdle());
+        EXPECT_EQ(spooler_->JobIds(), jobsBefore_);
+        EXPECT_EQ(spooler_->OutputFiles(), outputBefore_);
+    }
+
+    std::optional<printtest::Spooler> spooler_;
+    std::set<int> jobsBefore_;
+    std::set<std::filesystem::path> outputBefore_;
+    testkit::TempDir dir_;
+    TextGridModel grid_{kResultColumns};
+};
+
+// Where each surname stands in the text; fails for one missing or out of order.
+void ExpectInThisOrder(const std::string& text, const std::vector<std::string>& words) {
+    std::size_t from = 0;
+    for (const std::string& word : words) {
+        const std::size_t at = text.find(word, from);
+        ASSERT_NE(at, std::string::npos) << word << " missing or out of order";
+        EXPECT_EQ(text.find(word, at + 1), std::string::npos) << word << " printed twice";
+        from = at + word.size();
+    }
+}
+
+void ExpectTitleAndHeader(const std::string& text) {
+    EXPECT_NE(text.find("Отчёт по тестированию группы 5А по предмету Физика 12.05.2004."), std::string::npos);
+    EXPECT_TRUE(QString::fromStdString(text).contains(
+        QRegularExpression(QStringLiteral("Фамилия +Имя +Отчество +Время +Вопросов +Верных +Оценка"))));
+}
+
+// Pages of a report of title, two empty lines, header, empty line and n data lines, none wider than A4 (the
+// queue's paper, printable to the edge): a text line advances by the font's height + 2 device pixels, an empty
+// one by the height; a page ends once a line ends below the page height less twice its advance (0 for an empty
+// line).
+int ExpectedPages(int dataLines) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const int height = QFontMetrics(PrinterTextFont(), &printer).height();
+    const int pageHeight = QPageSize(QPageSize::A4).sizePixels(printer.resolution()).height();
+    std::vector<bool> hasText = {true, false, false, true, false};
+    hasText.resize(hasText.size() + static_cast<std::size_t>(dataLines), true);
+    int pages = 1;
+    int y = 0;
+    for (const bool text : hasText) {
+        const int advance = text ? height + 2 : height;
+        y += advance;
+        if (y > pageHeight - 2 * (text ? advance : 0)) {
+            ++pages;
+            y = 0;
+        }
+    }
+    return pages;
+}
+
+TEST_F(PrintReportTest, AThreeRecordTestPrintsTitleHeaderAndTheRowsInSurnameOrderOnOnePage) {
+    Load({Person("Сидоров", "Олег"), Person("Антонов"), Person("Борисова", "Анна", "Сергеевна")});
+    EXPECT_TRUE(Print().empty());
+
+    const int job = NewJob();
+    ASSERT_NE(job, 0);
+    const std::string text = printtest::PdfText(spooler_->JobDocument(job));
+    ExpectTitleAndHeader(text);
+    ExpectInThisOrder(text, {"Антонов", "Борисова", "Анна", "Сергеевна", "Сидоров", "Олег"});
+    const auto output = spooler_->PdfOutput(job);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(printtest::PdfPages(*output), 1);
+}
+
+TEST_F(PrintReportTest, TwoHundredRecordsRunOnOverThePagesTheLineHeightsGive) {
+    std::vector<TResultRec> records;
+    std::vector<std::string> surnames;
+    for (int i = 0; i < 200; ++i) {
+        const int n = (i * 37) % 200 + 1; // written out of order
+        char surname[32];
+        std::snprintf(surname, sizeof surname, "Петров-%03d", n);
+        records.push_back(Person(surname));
+        std::snprintf(surname, sizeof surname, "Петров-%03d", i + 1);
+        surnames.emplace_back(surname);
+    }
+    Load(records);
+    EXPECT_TRUE(Print().empty());
+
+    const int job = NewJob();
+    ASSERT_NE(job, 0);
+    const std::string text = printtest::PdfText(spooler_->JobDocument(job));
+    ExpectTitleAndHeader(text);
+    ExpectInThisOrder(text, surnames);
+    const auto output = spooler_->PdfOutput(job);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(printtest::PdfPages(*output), ExpectedPages(200));
+    EXPECT_GE(ExpectedPages(200), 3);
+}
+
+struct NothingToPrint {
+    const char* name;
+    std::vector<TResultRec> records;
+    friend void PrintTo(const NothingToPrint& c, std::ostream* os) { *os << c.name; }
+};
+
+class PrintReportWithoutSurname : public PrintReportTest, public ::testing::WithParamInterface<NothingToPrint> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintReport, PrintReportWithoutSurname,
+    ::testing::Values(NothingToPrint{"EmptyTable", {}},
+                      // Sorting puts the record with no surname first, though the table shows rows.
+                      NothingToPrint{"ARecordWithoutSurname", {Person("Антонов"), Person(""), Person("Борисова")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PrintReportWithoutSurname, ShowsTheInformationAndPrintsNothing) {
+    Load(GetParam().records);
+    const auto boxes = Print();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Нет информации для вывода на печать."));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes[0].button, QStringLiteral("OK"));
+    ExpectNothingPrinted();
+}
+
+struct QueueState {
+    const char* name;
+    const char* command; // run on "PDF" before printing
+    friend void PrintTo(const QueueState& c, std::ostream* os) { *os << c.name; }
+};
+
+class PrintReportOnAQueueThatWillNotPrint : public PrintReportTest, public ::testing::WithParamInterface<QueueState> {
+protected:
+    void TearDown() override {
+        if (spooler_) {
+            printtest::Run(QStringLiteral("cupsenable"), {"PDF"});
+            printtest::Run(QStringLiteral("cupsaccept"), {"PDF"});
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(PrintReport, PrintReportOnAQueueThatWillNotPrint,
+                         ::testing::Values(QueueState{"Rejecting", "cupsreject"}, QueueState{"Stopped", "cupsdisable"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PrintReportOnAQueueThatWillNotPrint, ShowsThePrintWarningAndLeavesNoJob) {
+    Load({Person("Антонов"), Person("Борисова")});
+    printtest::RunOrFail(QString::fromLatin1(GetParam().command), {"PDF"});
+
+    const auto boxes = Print();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(boxes[0].text, kPrintFailed);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes[0].button, QStringLiteral("OK"));
+    ExpectNothingPrinted();
+    EXPECT_EQ(grid_.Cell(0, 1), Cp("Антонов"));
+}
+
+} // namespace
