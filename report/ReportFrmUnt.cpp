@@ -1,6 +1,7 @@
 #include "report/ReportFrmUnt.h"
 
 #include "data/NameList.h"
+#include "report/PrintReport.h"
 #include "report/ResultTable.h"
 #include "ui/BitBtn.h"
 #include "ui/DropDownList.h"
@@ -125,7 +126,9 @@ void TReportForm::DateCBChange() {
     LoadResults(grid_, dirs_, GroupCB->Text(), SubjCB->Text(), DateCB->Text());
 }
 
-void TReportForm::PrnBtn_Click() {}
+void TReportForm::PrnBtn_Click() {
+    PrintReport(grid_, GroupCB->Text(), SubjCB->Text(), DateCB->Text());
+}
 
 void TReportForm::BitBtn1Click() {
     done(QDialog::Rejected);
