@@ -88,28 +88,28 @@ void ExpectTitleAndHeader(const std::string& text) {
         QRegularExpression(QStringLiteral("Фамилия +Имя +Отчество +Время +Вопросов +Верных +Оценка"))));
 }
 
-// Pages of a report of title, two empty lines, header, empty line and n data lines, none wider than A4 (the
-// queue's paper, printable to the edge): a text line advances by the font's height + 2 device pixels, an empty
-// one by the height; a page ends once a line ends below the page height less twice its advance (0 for an empty
-// line).
-int ExpectedPages(int dataLines) {
+// The line each page begins with, for a report of title, two empty lines, header, empty line and n data lines,
+// none wider than A4 (the queue's paper, printable to the edge): a text line advances by the font's height + 2
+// device pixels, an empty one by the height; a page ends once a line ends below the page height less twice its
+// advance (0 for an empty line).
+std::vector<int> PageStarts(int dataLines) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const int height = QFontMetrics(PrinterTextFont(), &printer).height();
     const int pageHeight = QPageSize(QPageSize::A4).sizePixels(printer.resolution()).height();
     std::vector<bool> hasText = {true, false, false, true, false};
     hasText.resize(hasText.size() + static_cast<std::size_t>(dataLines), true);
-    int pages = 1;
+    std::vector<int> starts = {0};
     int y = 0;
-    for (const bool text : hasText) {
-        const int advance = text ? height + 2 : height;
+    for (std::size_t line = 0; line < hasText.size(); ++line) {
+        const int advance = hasText[line] ? height + 2 : height;
         y += advance;
-        if (y > pageHeight - 2 * (text ? advance : 0)) {
-            ++pages;
+        if (y > pageHeight - 2 * (hasText[line] ? advance : 0)) {
+            starts.push_back(static_cast<int>(line) + 1);
             y = 0;
         }
     }
-    return pages;
+    return starts;
 }
 
 TEST_F(PrintReportTest, AThreeRecordTestPrintsTitleHeaderAndTheRowsInSurnameOrderOnOnePage) {
@@ -124,6 +124,20 @@ TEST_F(PrintReportTest, AThreeRecordTestPrintsTitleHeaderAndTheRowsInSurnameOrde
     const auto output = spooler_->PdfOutput(job);
     ASSERT_TRUE(output.has_value());
     EXPECT_EQ(printtest::PdfPages(*output), 1);
+
+    // The title starts in the top-left corner (the queue prints to the paper's edge) after its 20 spaces, in
+    // the 8-point font.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QFontMetricsF font(PrinterTextFont(), &printer);
+    const double pointsPerPixel = 72.0 / printer.resolution();
+    const auto title = printtest::FirstPageWord(spooler_->JobDocument(job), "Отчёт");
+    ASSERT_TRUE(title.has_value());
+    EXPECT_NEAR(title->xMin, 20 * font.horizontalAdvance(QLatin1Char(' ')) * pointsPerPixel, 0.05);
+    EXPECT_NEAR(title->yMin, 0, 0.1);
+    EXPECT_NEAR(title->yMax - title->yMin, font.height() * pointsPerPixel, 0.05);
+    EXPECT_GT(title->yMax - title->yMin, 8.0);
+    EXPECT_LT(title->yMax - title->yMin, 11.0);
 }
 
 TEST_F(PrintReportTest, TwoHundredRecordsRunOnOverThePagesTheLineHeightsGive) {
@@ -145,10 +159,18 @@ TEST_F(PrintReportTest, TwoHundredRecordsRunOnOverThePagesTheLineHeightsGive) {
     const std::string text = printtest::PdfText(spooler_->JobDocument(job));
     ExpectTitleAndHeader(text);
     ExpectInThisOrder(text, surnames);
+    const std::vector<int> starts = PageStarts(200);
+    ASSERT_GE(starts.size(), 3u);
+    for (std::size_t page = 1; page < starts.size(); ++page) {
+        const std::string pageText = printtest::PdfText(spooler_->JobDocument(job), static_cast<int>(page) + 1);
+        const std::size_t first = pageText.find("Петров-");
+        ASSERT_NE(first, std::string::npos) << "page " << page + 1;
+        EXPECT_EQ(pageText.substr(first, surnames[0].size()), surnames[static_cast<std::size_t>(starts[page]) - 5])
+            << "page " << page + 1;
+    }
     const auto output = spooler_->PdfOutput(job);
     ASSERT_TRUE(output.has_value());
-    EXPECT_EQ(printtest::PdfPages(*output), ExpectedPages(200));
-    EXPECT_GE(ExpectedPages(200), 3);
+    EXPECT_EQ(printtest::PdfPages(*output), static_cast<int>(starts.size()));
 }
 
 struct NothingToPrint {

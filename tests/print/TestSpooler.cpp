@@ -127,8 +127,12 @@ bool FirstPrintTestOfThisProcess() {
     return ++started == 1;
 }
 
-std::string PdfText(const fs::path& pdf) {
-    return RunOrFail(QStringLiteral("pdftotext"), {"-layout", QString::fromStdString(pdf.string()), "-"});
+std::string PdfText(const fs::path& pdf, int page) {
+    QStringList arguments = {"-layout"};
+    if (page > 0) {
+        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+    }
+    return RunOrFail(QStringLiteral("pdftotext"), arguments << QString::fromStdString(pdf.string()) << "-");
 }
 
 int PdfPages(const fs::path& pdf) {
@@ -138,6 +142,21 @@ int PdfPages(const fs::path& pdf) {
         QString::fromStdString(RunOrFail(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())}));
     const auto match = pagesLine.match(info);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+std::optional<WordBox> FirstPageWord(const fs::path& pdf, const std::string& word) {
+    static const QRegularExpression wordLine(QStringLiteral(
+        "<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">(.*)</word>"));
+    const QString boxes = QString::fromStdString(RunOrFail(
+        QStringLiteral("pdftotext"), {"-bbox", "-f", "1", "-l", "1", QString::fromStdString(pdf.string()), "-"}));
+    for (auto match = wordLine.globalMatch(boxes); match.hasNext();) {
+        const auto found = match.next();
+        if (found.captured(5) == QString::fromStdString(word)) {
+            return WordBox{found.captured(1).toDouble(), found.captured(2).toDouble(), found.captured(3).toDouble(),
+                           found.captured(4).toDouble()};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace printtest

@@ -59,10 +59,19 @@ private:
 // it. False for every test after the first in one process.
 bool FirstPrintTestOfThisProcess();
 
-// pdftotext -layout of a PDF file, UTF-8.
-std::string PdfText(const std::filesystem::path& pdf);
+// pdftotext -layout of a PDF file, or of one of its pages (from 1), UTF-8.
+std::string PdfText(const std::filesystem::path& pdf, int page = 0);
 // The page count pdfinfo reports; 0 when it reports none.
 int PdfPages(const std::filesystem::path& pdf);
+
+// Where pdftotext finds a word on the first page, in points from the page's top-left corner.
+struct WordBox {
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+};
+std::optional<WordBox> FirstPageWord(const std::filesystem::path& pdf, const std::string& word);
 
 } // namespace printtest
 
