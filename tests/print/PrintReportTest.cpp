@@ -2,14 +2,13 @@
 
 #include "report/ResultTable.h"
 #include "testkit/Fixture.h"
-#include "tests/print/TestSpooler.h"
+#include "tests/print/PdfQueueTest.h"
 #include "tests/support/ModalWatcher.h"
 #include "ui/PrinterFont.h"
 
 #include <QFontMetrics>
 #include <QPageSize>
 #include <QPrinter>
-#include <QRegularExpression>
 
 using testkit::Cp;
 using testkit::Person;
@@ -18,20 +17,9 @@ namespace {
 
 const QString kPrintFailed = QStringLiteral("Ошибка при печати.");
 
-// Prints through the scheduler's cups-pdf queue "PDF", the default.
-class PrintReportTest : public ::testing::Test {
+// The report of one test's results, printed as the report window prints it.
+class PrintReportTest : public PdfQueueTest {
 protected:
-    void SetUp() override {
-        SKIP_WITHOUT_SPOOLER(spooler_, "CUPS_SERVER");
-        // Whatever an earlier test did to the queue, it starts ready.
-        printtest::RunOrFail(QStringLiteral("cupsenable"), {"PDF"});
-        printtest::RunOrFail(QStringLiteral("cupsaccept"), {"PDF"});
-        spooler_->SetDefault("PDF");
-        ASSERT_TRUE(spooler_->WaitUntilIdle());
-        jobsBefore_ = spooler_->JobIds();
-        outputBefore_ = spooler_->OutputFiles();
-    }
-
     // The grid as the report window fills it for one test's results.
     void Load(const std::vector<TResultRec>& records) {
         testkit::TreeWriter(dir_.Path()).Results("5А", "Физика", "12.05.2004", records);
@@ -45,48 +33,9 @@ protected:
         return watcher.Boxes();
     }
 
-    // The one job the print made, once the spooler is done with it.
-    int NewJob() {
-        EXPECT_TRUE(spooler_->WaitUntilIdle());
-        std::vector<int> added;
-        for (const int id : spooler_->JobIds()) {
-            if (!jobsBefore_.contains(id)) {
-                added.push_back(id);
-            }
-        }
-        EXPECT_EQ(added.size(), 1u);
-        return added.empty() ? 0 : added.front();
-    }
-
-    void ExpectNothingPrinted() {
-        EXPECT_TRUE(spooler_->WaitUntilIdle());
-        EXPECT_EQ(spooler_->JobIds(), jobsBefore_);
-        EXPECT_EQ(spooler_->OutputFiles(), outputBefore_);
-    }
-
-    std::optional<printtest::Spooler> spooler_;
-    std::set<int> jobsBefore_;
-    std::set<std::filesystem::path> outputBefore_;
     testkit::TempDir dir_;
     TextGridModel grid_{kResultColumns};
 };
-
-// Where each surname stands in the text; fails for one missing or out of order.
-void ExpectInThisOrder(const std::string& text, const std::vector<std::string>& words) {
-    std::size_t from = 0;
-    for (const std::string& word : words) {
-        const std::size_t at = text.find(word, from);
-        ASSERT_NE(at, std::string::npos) << word << " missing or out of order";
-        EXPECT_EQ(text.find(word, at + 1), std::string::npos) << word << " printed twice";
-        from = at + word.size();
-    }
-}
-
-void ExpectTitleAndHeader(const std::string& text) {
-    EXPECT_NE(text.find("Отчёт по тестированию группы 5А по предмету Физика 12.05.2004."), std::string::npos);
-    EXPECT_TRUE(QString::fromStdString(text).contains(
-        QRegularExpression(QStringLiteral("Фамилия +Имя +Отчество +Время +Вопросов +Верных +Оценка"))));
-}
 
 // The line each page begins with, for a report of title, two empty lines, header, empty line and n data lines,
 // none wider than A4 (the queue's paper, printable to the edge): a text line advances by the font's height + 2

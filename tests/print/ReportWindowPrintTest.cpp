@@ -1,0 +1,46 @@
+#include "report/ReportFrmUnt.h"
+
+#include "testkit/Fixture.h"
+#include "tests/print/PdfQueueTest.h"
+#include "tests/support/FormDriver.h"
+#include "tests/support/ModalWatcher.h"
+#include "ui/BitBtn.h"
+#include "ui/DropDownList.h"
+
+#include <QTest>
+
+using testkit::Person;
+
+namespace {
+
+TEST_F(PdfQueueTest, PrintButtonOfTheReportWindowPrintsTheTestChosenInTheCascade) {
+    const testkit::TempDir tmp;
+    const testkit::TreeWriter tree(tmp.Path());
+    tree.Results("5А", "Физика", "12.05.2004", {Person("Пахомов"), Person("Абрамов"), Person("Ёлкин")});
+    tree.Results("5А", "Физика", "19.05.2004", {Person("Сидоров")});
+    TReportForm form(DataDirs::At(tmp.Path()));
+    ShowAndActivate(form);
+    ClickInto(form.GroupCB);
+    PickItem(form.GroupCB, QStringLiteral("5А"));
+    ClickInto(form.SubjCB);
+    PickItem(form.SubjCB, QStringLiteral("Физика"));
+    ClickInto(form.DateCB);
+    PickItem(form.DateCB, QStringLiteral("12.05.2004"));
+
+    const ModalWatcher watcher;
+    QTest::mouseClick(form.PrnBtn, Qt::LeftButton);
+    EXPECT_TRUE(watcher.Boxes().empty());
+
+    const int job = NewJob();
+    ASSERT_NE(job, 0);
+    const std::string text = printtest::PdfText(spooler_->JobDocument(job));
+    ExpectTitleAndHeader(text);
+    // In the order of the grid: by the Windows-1251 bytes of the surname, "Ё" before "А".
+    ExpectInThisOrder(text, {"Ёлкин", "Абрамов", "Пахомов"});
+    EXPECT_EQ(text.find("Сидоров"), std::string::npos);
+    const auto output = spooler_->PdfOutput(job);
+    ASSERT_TRUE(output.has_value());
+    EXPECT_EQ(printtest::PdfPages(*output), 1);
+}
+
+} // namespace
