@@ -19,6 +19,9 @@ void RunSideBySide(benchmark::State& state, std::int64_t n, double goal, Prepare
         job();
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
+    // Once each, untimed, so that neither pays alone for what the first run of anything costs.
+    timed(floor);
+    timed(work);
     double workSeconds = 0;
     double floorSeconds = 0;
     bool workFirst = false;

@@ -1,10 +1,51 @@
 #include "ui/BitBtn.h"
 
+#include <QIcon>
+#include <QPixmap>
+#include <map>
+#include <utility>
+
+namespace {
+
+// One picture of the style at the size asked for. An icon of the style would read and decode every size
+// the style has of it, up to 128 pixels, at each start of the program; a button needs one. The disabled
+// state is drawn from it by the style. Kept with the style, so they go when it goes.
+class StyleGlyphs : public QObject {
+public:
+    explicit StyleGlyphs(QStyle* style) : QObject(style), style_(style) { setObjectName(kName); }
+
+    static StyleGlyphs& Of(QStyle* style) {
+        if (auto* glyphs = style->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly)) {
+            return *static_cast<StyleGlyphs*>(glyphs);
+        }
+        return *new StyleGlyphs(style);
+    }
+
+    const QIcon& Glyph(QStyle::StandardPixmap picture, int size) {
+        auto it = glyphs_.find({picture, size});
+        if (it == glyphs_.end()) {
+            QPixmap pixmap = style_->standardPixmap(picture);
+            if (!pixmap.isNull() && pixmap.size() != QSize(size, size)) {
+                pixmap = pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            }
+            it = glyphs_.emplace(std::make_pair(picture, size), QIcon(pixmap)).first;
+        }
+        return it->second;
+    }
+
+private:
+    static constexpr const char* kName = "vedator-style-glyphs";
+    QStyle* style_;
+    std::map<std::pair<QStyle::StandardPixmap, int>, QIcon> glyphs_;
+};
+
+} // namespace
+
 BitBtn::BitBtn(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
 }
 
 void BitBtn::SetGlyph(QStyle::StandardPixmap picture, int size) {
-    setIcon(style()->standardIcon(picture, nullptr, this));
+    setIcon(StyleGlyphs::Of(style()).Glyph(picture, size));
     setIconSize(QSize(size, size));
 }
