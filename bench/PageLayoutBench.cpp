@@ -1,0 +1,61 @@
+// Laying out a printed report on A4 pages in the printer's font, against the least any layout must do: look
+// up the width of every byte of the text once.
+#include "bench/BenchData.h"
+#include "bench/SideBySide.h"
+#include "report/ReportLines.h"
+#include "report/ResultTable.h"
+#include "testkit/Fixture.h"
+#include "ui/PageLayout.h"
+#include "ui/PrinterFont.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+#include <array>
+
+namespace {
+
+void LayOutReport(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const testkit::TempDir dir;
+    bench::WriteResults(dir.Path(), bench::People(n));
+    TextGridModel grid(kResultColumns);
+    PrepareTable(grid);
+    LoadResults(grid, DataDirs::At(dir.Path()), bench::kGroup, bench::kSubject, bench::kDate);
+    const std::vector<std::string> lines = BuildReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const PageArea page{static_cast<double>(area.width()), area.height()};
+    const TextMetrics metrics = PrinterTextMetrics(PrinterTextFont(), &printer);
+    std::array<double, 256> widths{};
+    for (std::size_t byte = 0; byte < widths.size(); ++byte) {
+        widths[byte] = metrics.charWidth(static_cast<unsigned char>(byte));
+    }
+
+    std::size_t pages = 0;
+    RunSideBySide(
+        state, state.range(0), 3.0, [] {},
+        [&] {
+            const auto laidOut = LayOutLines(lines, metrics, page);
+            pages = laidOut.size();
+        },
+        [&] {
+            double total = 0;
+            for (const std::string& line : lines) {
+                for (const char c : line) {
+                    total += widths[static_cast<unsigned char>(c)];
+                }
+            }
+            benchmark::DoNotOptimize(total);
+        });
+    if (pages < n / 100) {
+        state.SkipWithError("too few pages for the lines");
+    }
+    state.counters["growth"] = 1;
+}
+
+} // namespace
+
+BENCHMARK(LayOutReport)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
