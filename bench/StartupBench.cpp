@@ -1,7 +1,8 @@
 // Start-up, from launching the program until its main window is painted, against a program that only
 // shows one empty window of the same size. Both run as fresh processes on the offscreen platform.
-// Beside it, the windows alone: the three created and the main one shown inside a running application,
-// against one empty window; no goal is set for that figure, it shows where start-up time goes.
+// Two figures without a goal show where the time goes: the same start against a window showing one line
+// of text (an empty window never loads a font, which any text costs once), and the windows alone, the
+// three created and the main one shown inside a running application, against one empty window.
 #include "admin/AdminFrmUnt.h"
 #include "app/MainFrmUnt.h"
 #include "bench/SideBySide.h"
@@ -24,9 +25,10 @@ std::filesystem::path BesideThisProgram(const char* name) {
 }
 
 // Runs the probe to its end; false when it could not start or its window never came up.
-bool RunProbe(const std::filesystem::path& probe) {
+bool RunProbe(const std::filesystem::path& probe, const char* argument = nullptr) {
     const std::string path = probe.string();
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    std::string copy = argument != nullptr ? argument : "";
+    char* argv[] = {const_cast<char*>(path.c_str()), argument != nullptr ? copy.data() : nullptr, nullptr};
     pid_t pid = 0;
     if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
         return false;
@@ -35,13 +37,14 @@ bool RunProbe(const std::filesystem::path& probe) {
     return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void StartProgram(benchmark::State& state) {
+// The floor's argument: none for the empty window, "label" for one line of text.
+void StartProgram(benchmark::State& state, const char* floorArgument, double goal) {
     const auto app = BesideThisProgram("StartupProbeApp");
-    const auto empty = BesideThisProgram("StartupProbeEmpty");
+    const auto floor = BesideThisProgram("StartupProbeEmpty");
     bool started = true;
     RunSideBySide(
-        state, 3, 1.5, [] {}, [&] { started = RunProbe(app) && started; },
-        [&] { started = RunProbe(empty) && started; });
+        state, 3, goal, [] {}, [&] { started = RunProbe(app) && started; },
+        [&] { started = RunProbe(floor, floorArgument) && started; });
     if (!started) {
         state.SkipWithError("a probe did not show its window");
     }
@@ -78,5 +81,6 @@ void CreateWindows(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(StartProgram)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartProgram, EmptyWindow, nullptr, 1.5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartProgram, WindowWithText, "label", 0.0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CreateWindows)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -51,7 +51,7 @@ void TableReporter::WriteRow(const std::string& name, const std::string& n, cons
     // A figure without a goal is there to explain another one.
     const bool hasGoal = goal > 0;
     char line[256];
-    std::snprintf(line, sizeof line, "%-34s %16s %14s %14s %7.2f %8s  %s\n", name.c_str(), n.c_str(), time.c_str(),
+    std::snprintf(line, sizeof line, "%-42s %16s %14s %14s %7.2f %8s  %s\n", name.c_str(), n.c_str(), time.c_str(),
                   floor.c_str(), ratio, hasGoal ? Format("<= %.2f", goal).c_str() : "-",
                   !hasGoal        ? ""
                   : ratio <= goal ? "met"
