@@ -55,7 +55,32 @@ public:
 private:
     double Width(char c) const { return widths_[static_cast<unsigned char>(c)]; }
 
+    // Four sums side by side: a font's advances are whole 64ths of a pixel, which add up exactly in any order.
+    double WidthOf(std::string_view text) const {
+        std::array<double, 4> sums{};
+        std::size_t i = 0;
+        for (; i + sums.size() <= text.size(); i += sums.size()) {
+            for (std::size_t k = 0; k < sums.size(); ++k) {
+                sums[k] += Width(text[i + k]);
+            }
+        }
+        for (; i < text.size(); ++i) {
+            sums[0] += Width(text[i]);
+        }
+        return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    }
+
     void WriteText(std::string_view text) {
+        // Most text fits where it stands: measured at once, and character by character only where it breaks.
+        if (!text.empty()) {
+            const double width = WidthOf(text);
+            if (x_ + width <= page_.width) {
+                pages_.back().runs.push_back({x_, y_, text});
+                lineHeight_ = std::max(lineHeight_, metrics_.textHeight + kLineGap);
+                x_ += width;
+                return;
+            }
+        }
         while (!text.empty()) {
             double width = 0;
             std::size_t fits = 0;
