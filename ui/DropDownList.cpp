@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringListModel>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,13 +44,52 @@ DropDownList::DropDownList(QWidget* parent) : QComboBox(parent), items_(new QStr
     setMaxVisibleItems(8);
     setDuplicatesEnabled(true);
     // Qt 6.4 turns finishing an edit into an "activated" when the text equals an item; that is no pick.
-    QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, SLOT(_q_editingFinished()));
+    if (!QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, SLOT(_q_editingFinished()))) {
+        qWarning("DropDownList: this Qt version may report finished edits as picks");
+    }
     connect(this, &QComboBox::activated, this, [this](int index) {
         // The text becomes the item before anyone hears of the pick.
-        lineEdit()->setText(itemText(index));
+        assistiveEditPending_ = false;
+        ByCode([&] { lineEdit()->setText(itemText(index)); });
         emit Changed();
     });
-    connect(lineEdit(), &QLineEdit::textEdited, this, &DropDownList::Changed);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        typedEditTold_ = true;
+        emit Changed();
+    });
+    connect(lineEdit(), &QLineEdit::textChanged, this, &DropDownList::OnTextChanged);
+}
+
+template <class Change> void DropDownList::ByCode(Change change) {
+    ++codeChanges_;
+    try {
+        change();
+    } catch (...) {
+        --codeChanges_;
+        throw;
+    }
+    --codeChanges_;
+}
+
+void DropDownList::OnTextChanged() {
+    if (codeChanges_ > 0) {
+        return;
+    }
+    if (typedEditTold_) {
+        typedEditTold_ = false;
+        return;
+    }
+    // A pick sets the text first and is told by "activated" right after, in the same call; what is not
+    // followed by one is an edit that came through the accessibility interface, a user's edit too.
+    assistiveEditPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (std::exchange(assistiveEditPending_, false)) {
+                emit Changed();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void DropDownList::SetSorted(bool sorted) {
@@ -60,7 +100,7 @@ void DropDownList::SetSorted(bool sorted) {
             items.push_back(Item(i));
         }
         const std::string text = Text();
-        QComboBox::clear();
+        ByCode([&] { QComboBox::clear(); });
         AddItems(items);
         SetText(text);
     }
@@ -71,7 +111,7 @@ std::string DropDownList::Text() const {
 }
 
 void DropDownList::SetText(std::string_view text) {
-    lineEdit()->setText(DecodeCp1251(text));
+    ByCode([&] { lineEdit()->setText(DecodeCp1251(text)); });
 }
 
 std::string DropDownList::Item(int index) const {
@@ -93,21 +133,27 @@ void DropDownList::AddItems(const std::vector<std::string>& items) {
         std::stable_sort(all.begin(), all.end(),
                          [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     }
-    const QSignalBlocker quiet(this);
-    items_->setStringList(all);
-    // Adding items must not change what the user sees typed.
-    lineEdit()->setText(text);
+    ByCode([&] {
+        const QSignalBlocker quiet(this);
+        items_->setStringList(all);
+        // Adding items must not change what the user sees typed.
+        lineEdit()->setText(text);
+    });
 }
 
 void DropDownList::RemoveItem(int index) {
     const QString text = currentText();
-    removeItem(index);
-    lineEdit()->setText(text);
+    ByCode([&] {
+        removeItem(index);
+        lineEdit()->setText(text);
+    });
 }
 
 void DropDownList::Empty() {
-    QComboBox::clear();
-    lineEdit()->clear();
+    ByCode([&] {
+        QComboBox::clear();
+        lineEdit()->clear();
+    });
 }
 
 void DropDownList::focusInEvent(QFocusEvent* event) {

@@ -8,8 +8,9 @@
 class QStringListModel;
 
 // An editable drop-down list whose text and items are Windows-1251. Typed text stays exactly as typed.
-// Changed fires only for a user's pick (the text is the item by then) or a user's edit, once per edit;
-// Entered and Left only when the keyboard focus really moves in or out, by mouse or Tab.
+// Changed fires only for a user's pick (the text is the item by then) or a user's edit, once per edit,
+// whether typed or made through an assistive technology; never for changes made by code. Entered and
+// Left fire only when the keyboard focus really moves in or out, by mouse or Tab.
 class DropDownList : public QComboBox {
     Q_OBJECT
 
@@ -40,8 +41,15 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Runs a change of the program's own, which no one is told of.
+    template <class Change> void ByCode(Change change);
+    void OnTextChanged();
+
     QStringListModel* items_;
     bool sorted_ = false;
+    int codeChanges_ = 0;
+    bool typedEditTold_ = false;        // a keystroke's edit already told; its textChanged follows
+    bool assistiveEditPending_ = false; // an edit with no keystroke, unless a pick turns out to have made it
 };
 
 // True when the list's text equals one of its items, byte for byte.

@@ -1,11 +1,13 @@
 #include "ui/DropDownList.h"
 
 #include "testkit/Fixture.h"
+#include "tests/support/FormDriver.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/Typing.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +79,46 @@ TEST_F(ListsWindow, APickFromThePopupIsOneChangeWithTheItemAsText) {
     EXPECT_EQ(log, QStringList({"a.change"})); // opening and closing the popup is no leaving
     EXPECT_EQ(textAtChange, a->currentText());
     EXPECT_EQ(a->Text(), a->Item(a->currentIndex()));
+}
+
+TEST_F(ListsWindow, EditsThroughTheAccessibilityInterfaceAreUserEditsToo) {
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(a->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->editableTextInterface(), nullptr);
+    // Each arrives as its own call from the accessibility bus, and is told once it has been made.
+    edit->setText(QAccessible::Value, QStringLiteral("Банан"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.size() == 1; }));
+    EXPECT_EQ(a->Text(), Cp("Банан"));
+    edit->editableTextInterface()->insertText(0, QStringLiteral("x"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.size() == 2; }));
+    edit->editableTextInterface()->deleteText(0, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.size() == 3; }));
+    QTest::qWait(20);
+    EXPECT_EQ(log, QStringList({"a.change", "a.change", "a.change"}));
+}
+
+TEST_F(ListsWindow, PickingTheItemAlreadyCurrentIsOneChange) {
+    // Right after the items come in, the first one is current though the text is empty.
+    b->AddItems({Cp("первый"), Cp("второй")});
+    PickItem(b, QStringLiteral("второй"));
+    PickItem(b, QStringLiteral("первый"));
+    ClickInto(b);
+    b->Empty();
+    b->AddItems({Cp("первый"), Cp("второй")});
+    log.clear();
+    PickItem(b, QStringLiteral("первый"));
+    QTest::qWait(20);
+    EXPECT_EQ(log, QStringList({"b.change"}));
+}
+
+TEST_F(ListsWindow, SteppingThroughItemsWithTheArrowKeysIsOnePickEach) {
+    QString textAtChange;
+    QObject::connect(a, &DropDownList::Changed, [&] { textAtChange = a->currentText(); });
+    QTest::keyClick(a, Qt::Key_Down);
+    EXPECT_EQ(textAtChange, a->itemText(a->currentIndex()));
+    QTest::keyClick(a, Qt::Key_Down);
+    EXPECT_EQ(log, QStringList({"a.change", "a.change"}));
+    EXPECT_EQ(a->currentText(), a->itemText(a->currentIndex()));
 }
 
 TEST_F(ListsWindow, ChangesMadeByCodeFireNothing) {
