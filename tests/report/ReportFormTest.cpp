@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -240,4 +241,15 @@ TEST_F(ReportForm, EscAndTheCloseButtonBothPressClose) {
     form.close();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(closes, 3);
+}
+
+TEST_F(ReportForm, OpensCentredFirstAndWhereItWasLeftAfterwards) {
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE(std::abs(form.frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(form.frameGeometry().center().y() - screen.center().y()), 1);
+    form.move(40, 30);
+    form.hide();
+    ShowAndActivate(form);
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(40, 30));
+    EXPECT_EQ(form.frameGeometry().size(), QSize(791, 511));
 }
