@@ -13,7 +13,9 @@ using testkit::Person;
 
 namespace {
 
-TEST_F(PdfQueueTest, PrintButtonOfTheReportWindowPrintsTheTestChosenInTheCascade) {
+class ReportWindowPrint : public PdfQueueTest {};
+
+TEST_F(ReportWindowPrint, PrintButtonPrintsTheTestChosenInTheCascade) {
     const testkit::TempDir tmp;
     const testkit::TreeWriter tree(tmp.Path());
     tree.Results("5А", "Физика", "12.05.2004", {Person("Пахомов"), Person("Абрамов"), Person("Ёлкин")});
