@@ -47,10 +47,18 @@ public:
             }
         }
         WriteText(line.substr(start));
+        const std::size_t before = pages_.size();
         NewLine();
+        pageBegunByLineBreak_ = pages_.size() != before;
     }
 
-    std::vector<LaidOutPage> TakePages() { return std::move(pages_); }
+    std::vector<LaidOutPage> TakePages() {
+        // The last line break may begin a page that nothing is written on: no blank sheet for that.
+        if (pageBegunByLineBreak_ && pages_.size() > 1 && pages_.back().runs.empty()) {
+            pages_.pop_back();
+        }
+        return std::move(pages_);
+    }
 
 private:
     double Width(char c) const { return widths_[static_cast<unsigned char>(c)]; }
@@ -141,6 +149,7 @@ private:
     double x_ = 0;
     int y_ = 0;
     int lineHeight_ = 0; // of the line being written; 0 while it holds no text
+    bool pageBegunByLineBreak_ = false;
 };
 
 } // namespace

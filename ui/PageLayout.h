@@ -41,5 +41,6 @@ struct LaidOutPage {
 // Each line is written followed by a line break. Within a line, tab moves to the next stop of 8 average
 // character widths, LF starts a new line, FF a new page, CR does nothing; text that does not fit the
 // width goes on at the left edge of the next line. Every page begun is in the result, even one left
-// empty. The runs refer to the lines, which must outlive the result.
+// empty, but for a page that only the last line break began. The runs refer to the lines, which must outlive the
+// result.
 std::vector<LaidOutPage> LayOutLines(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page);
