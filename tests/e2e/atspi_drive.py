@@ -1,0 +1,577 @@
+#!/usr/bin/python3
+"""Drives the built vedator from outside, through the accessibility bus, as a tester at the desktop would.
+
+Run by scripts/e2e-atspi inside a private X display and D-Bus session. Writes its own data tree beside a
+copy of the program, finds windows and controls by role and accessible name, presses buttons through their
+actions, picks list items with the mouse and the keyboard, and reads the grid through the Table interface.
+
+Exits 0 when every check holds, 1 on the first failure, 77 when the machine lacks what it needs. What the
+program does not offer through the bus is printed as "gap:" lines; VEDATOR_E2E_STRICT=1 makes them fail.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import warnings
+from pathlib import Path
+
+SKIP = 77
+
+try:
+    import gi
+
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi, GLib
+except (ImportError, ValueError) as error:
+    print(f"e2e-atspi: skipped: no AT-SPI bindings for Python ({error})")
+    sys.exit(SKIP)
+
+# Its successor, Action.get_name, is not in the bindings of AT-SPI 2.46.
+warnings.filterwarnings("ignore", message=".*get_action_name is deprecated")
+
+TIMEOUT = 10.0
+# How long the program gets to react before "nothing happened" is believed.
+SETTLE = 1.0
+
+KEY_RETURN, KEY_ESCAPE, KEY_HOME, KEY_DOWN = 0xFF0D, 0xFF1B, 0xFF50, 0xFF54
+
+RESULTS, REFERENCE = "Результаты", "Справочник"
+
+
+class Failure(Exception):
+    pass
+
+
+# --- the data tree --------------------------------------------------------------------------------------
+
+
+def cp_field(text, chars):
+    data = text.encode("cp1251")
+    return bytes([len(data)]) + data.ljust(chars, b"\0")
+
+
+def record(surname, first, patronymic, seconds, questions, correct, mark):
+    """One 120-byte result record; the test ran on some day at `seconds` past midnight."""
+    test_time = 46000 + seconds / 86400
+    data = (struct.pack("<d", test_time) + cp_field(surname, 30) + cp_field(first, 30)
+            + cp_field(patronymic, 37) + struct.pack("<iiB", questions, correct, mark))
+    return data.ljust(120, b"\0")
+
+
+# Stored out of order; byte order of Windows-1251 puts "Ё" before "А" and small letters after capitals.
+PHYSICS_0914 = [
+    ("Петров", "Пётр", "Ильич", 9 * 3600 + 30 * 60 + 15, 20, 17, 5),
+    ("абрамов", "Иван", "Сергеевич", 10 * 3600, 20, 9, 3),
+    ("Абрамов", "Олег", "Петрович", 11 * 3600 + 5, 25, 20, 4),
+    ("Ёлкин", "Савва", "Ильич", 8 * 3600 + 59 * 60 + 59, 30, 30, 255),
+]
+PHYSICS_0921 = [("Сидоров", "Антон", "Павлович", 13 * 3600, 10, 5, 3)]
+
+
+def write_tree(app_dir):
+    def results(group, subject, date, rows):
+        folder = app_dir / RESULTS / group / subject
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / f"{date}.res").write_bytes(b"".join(record(*row) for row in rows))
+
+    results("5А", "Физика", "14.09.2026", PHYSICS_0914)
+    results("5А", "Физика", "21.09.2026", PHYSICS_0921)
+    results("5А", "История", "01.10.2026", PHYSICS_0921)
+    results("5Б", "Химия", "02.10.2026", PHYSICS_0921)
+    results("5Б", "Химия", "09.10.2026", PHYSICS_0921)
+    results("7В", "Алгебра", "03.10.2026", PHYSICS_0921)
+    (app_dir / REFERENCE).mkdir()
+    for name in ("5А.gro", "5Б.gro", "7В.gro", "8Г.GRO"):
+        (app_dir / REFERENCE / name).write_bytes(b"")
+
+
+def snapshot(app_dir):
+    return sorted(str(p.relative_to(app_dir)) for p in app_dir.rglob("*") if p.name != "vedator")
+
+
+# --- talking to the bus ---------------------------------------------------------------------------------
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def wait_for(what, probe, timeout=TIMEOUT):
+    """Polls probe() until it gives something true; returns that."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        pump()
+        try:
+            last = probe()
+        except GLib.Error as error:  # an object that went away or is not there yet
+            last = error
+        if last and not isinstance(last, GLib.Error):
+            return last
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what} (last seen: {last!r})")
+        time.sleep(0.05)
+
+
+def expect(what, getter, expected, timeout=TIMEOUT):
+    seen = []
+
+    def probe():
+        seen[:] = [getter()]
+        return seen[0] == expected
+
+    try:
+        wait_for(what, probe, timeout)
+    except Failure:
+        raise Failure(f"{what}: expected {expected!r}, got {seen[0] if seen else None!r}") from None
+
+
+def stays(getter, expected):
+    """True when getter() still gives expected after the program had its chance to react."""
+    deadline = time.monotonic() + SETTLE
+    while time.monotonic() < deadline:
+        pump()
+        if getter() != expected:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def children(acc):
+    return [c for c in (acc.get_child_at_index(i) for i in range(acc.get_child_count())) if c is not None]
+
+
+def descendants(acc):
+    for child in children(acc):
+        yield child
+        yield from descendants(child)
+
+
+def states(acc):
+    return acc.get_state_set()
+
+
+def showing(acc):
+    return states(acc).contains(Atspi.StateType.SHOWING)
+
+
+def find(root, role, name=None):
+    for acc in descendants(root):
+        if acc.get_role() == role and (name is None or acc.get_name() == name):
+            return acc
+    raise Failure(f"no {role.value_nick} named {name!r} under {root.get_name()!r}")
+
+
+def do_action(acc, action):
+    names = [acc.get_action_name(i) for i in range(acc.get_n_actions())]
+    if action not in names:
+        raise Failure(f"{acc.get_role_name()} {acc.get_name()!r} has no action {action!r} (has {names})")
+    acc.do_action(names.index(action))
+
+
+def extents(acc):
+    return acc.get_extents(Atspi.CoordType.SCREEN)
+
+
+def click(acc):
+    box = extents(acc)
+    Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b1c")
+
+
+def key(keysym):
+    Atspi.generate_keyboard_event(keysym, None, Atspi.KeySynthType.SYM)
+
+
+class TextEvents:
+    """Text inserted anywhere in the program, as the bus announces it."""
+
+    def __init__(self):
+        self.inserted = []
+        self._listener = Atspi.EventListener.new(lambda event: self.inserted.append(event.any_data))
+        self._listener.register("object:text-changed:insert")
+
+    def clear(self):
+        pump()
+        self.inserted.clear()
+
+
+# --- the program's controls -----------------------------------------------------------------------------
+
+
+class Gaps:
+    def __init__(self):
+        self.found = []
+
+    def note(self, text):
+        if text not in self.found:
+            self.found.append(text)
+            print(f"gap: {text}", flush=True)
+
+
+class DropDown:
+    """A drop-down list: the combo box, its popup list and its line edit."""
+
+    def __init__(self, combo, label):
+        self.combo, self.label = combo, label
+        self.popup = next(c for c in children(combo) if c.get_role() == Atspi.Role.LIST)
+        self.edit = next(c for c in children(combo) if c.get_role() == Atspi.Role.TEXT)
+
+    def text(self):
+        return self.edit.get_text(0, -1)
+
+    def items(self):
+        return [item.get_name() for item in children(self.popup)]
+
+    def item(self, name):
+        for item in children(self.popup):
+            if item.get_name() == name:
+                return item
+        raise Failure(f"list {self.label!r} has no item {name!r} (has {self.items()})")
+
+    def enter(self):
+        # The combo box has no focus action of its own; its line edit does.
+        if not self.edit.grab_focus():
+            raise Failure(f"list {self.label!r}: its line edit refused the focus")
+        wait_for(f"focus in list {self.label!r}", lambda: states(self.edit).contains(Atspi.StateType.FOCUSED))
+
+    def open_popup(self):
+        do_action(self.combo, "ShowMenu")
+        wait_for(f"popup of list {self.label!r}", lambda: showing(self.popup) and extents(self.popup).height > 0)
+
+    def pick_by_mouse(self, name):
+        # A click on the arrow takes the focus and drops the list down.
+        box = extents(self.combo)
+        Atspi.generate_mouse_event(box.x + box.width - 8, box.y + box.height // 2, "b1c")
+        wait_for(f"popup of list {self.label!r}", lambda: showing(self.popup) and extents(self.popup).height > 0)
+        item = self.item(name)
+        wait_for(f"item {name!r} on screen", lambda: extents(item).height > 0 and extents(item).y > 0)
+        click(item)
+        expect(f"text of list {self.label!r} after clicking {name!r}", self.text, name)
+
+    def pick_by_keyboard(self, name):
+        items = self.items()
+        if name not in items:
+            raise Failure(f"list {self.label!r} has no item {name!r} (has {items})")
+        index = items.index(name)
+        self.enter()
+        self.open_popup()
+        key(KEY_HOME)
+        for _ in range(index):
+            key(KEY_DOWN)
+        key(KEY_RETURN)
+        expect(f"text of list {self.label!r} after picking {name!r} by keyboard", self.text, name)
+
+    def type_at_end(self, chars):
+        self.edit.set_caret_offset(self.edit.get_character_count())
+        for char in chars:
+            key(ord(char))
+
+
+def labelled_by(combo):
+    for relation in combo.get_relation_set():
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            return [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    return []
+
+
+def drop_down_under_label(window, label_text, gaps):
+    """The list a label names: by accessible name, by a labelled-by relation, or else by standing under it."""
+    combos = [a for a in descendants(window) if a.get_role() == Atspi.Role.COMBO_BOX]
+    for combo in combos:
+        if combo.get_name() == label_text or label_text in labelled_by(combo):
+            return DropDown(combo, label_text)
+    gaps.note(f"window {window.get_name()!r}: the list under label {label_text!r} has no accessible name "
+              f"and no labelled-by relation (name {combos[0].get_name()!r} seen); found by its position")
+    label = extents(find(window, Atspi.Role.LABEL, label_text))
+    for combo in combos:
+        box = extents(combo)
+        if abs(box.x - label.x) <= 2 and label.y < box.y <= label.y + 40:
+            return DropDown(combo, label_text)
+    raise Failure(f"no list under label {label_text!r}")
+
+
+def drop_down_in_frame(window, frame_title):
+    frame = find(window, Atspi.Role.PANEL, frame_title)
+    return DropDown(find(frame, Atspi.Role.COMBO_BOX), frame_title)
+
+
+class Grid:
+    def __init__(self, table):
+        self.table = table
+
+    def headers(self):
+        return [self.table.get_column_header(c).get_name() for c in range(self.table.get_n_columns())]
+
+    def rows(self):
+        return [[self.table.get_accessible_at(r, c).get_name() for c in range(self.table.get_n_columns())]
+                for r in range(self.table.get_n_rows())]
+
+    def surnames(self):
+        return [row[0] for row in self.rows()]
+
+
+# --- the run --------------------------------------------------------------------------------------------
+
+
+class Run:
+    def __init__(self, binary, work):
+        self.app_dir = work / "app"
+        self.app_dir.mkdir()
+        shutil.copy2(binary, self.app_dir / "vedator")
+        write_tree(self.app_dir)
+        self.gaps = Gaps()
+        self.log_path = work / "vedator.log"
+        self.proc = None
+
+    def start(self):
+        # Starts the accessibility bus before the program, so the program finds it at once.
+        self.desktop = Atspi.get_desktop(0)
+        self.events = TextEvents()
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8")
+        env.pop("QT_QPA_PLATFORM", None)
+        self.log = open(self.log_path, "wb")
+        # Started from elsewhere: the program finds its data beside itself, not in the working directory.
+        self.proc = subprocess.Popen([str(self.app_dir / "vedator")], cwd=self.app_dir.parent, env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = wait_for("the program on the accessibility bus", self._find_app, timeout=20)
+        self.app.set_cache_mask(Atspi.Cache.NONE)
+
+    def _find_app(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"the program ended at start with code {self.proc.returncode}")
+        self.desktop.clear_cache()
+        for app in children(self.desktop):
+            if app.get_process_id() == self.proc.pid:
+                return app
+        return None
+
+    def window(self, name):
+        # A window joins the bus only once it has been shown.
+        return next((acc for acc in children(self.app) if acc.get_name() == name), None)
+
+    def wait_shown(self, name):
+        def shown():
+            window = self.window(name)
+            return window if window is not None and showing(window) else None
+
+        window = wait_for(f"window {name!r} shown", shown)
+        wait_for(f"window {name!r} active", lambda: states(window).contains(Atspi.StateType.ACTIVE))
+        others = [w.get_name() for w in children(self.app) if w.get_name() != name and showing(w)]
+        if others:
+            raise Failure(f"window {name!r} is shown beside {others}")
+        return window
+
+    def wait_hidden(self, name):
+        wait_for(f"window {name!r} hidden", lambda: not showing(self.window(name)))  # shown once, so there
+
+    def button(self, window, name):
+        return find(window, Atspi.Role.PUSH_BUTTON, name)
+
+    def close(self):
+        if self.proc is None:
+            return
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+    # --- the checks ---
+
+    def main_window(self):
+        main = self.wait_shown("Ведатор")
+        if main.get_role() not in (Atspi.Role.FRAME, Atspi.Role.WINDOW):
+            self.gaps.note(f"main window 'Ведатор' has role {main.get_role_name()!r}, not 'frame'")
+        for name in ("Отчёт", "Администрирование", "Выход"):
+            self.button(main, name)
+        return main
+
+    def open_report(self):
+        do_action(self.button(self.main_window(), "Отчёт"), "Press")
+        report = self.wait_shown("Отчёт")
+        self.wait_hidden("Ведатор")
+        lists = [drop_down_under_label(report, label, self.gaps) for label in ("Класс/группа", "Предмет", "Dата")]
+        for name in ("Печать", "Закрыть"):
+            self.button(report, name)
+        return report, lists, Grid(find(report, Atspi.Role.TABLE))
+
+    def expect_fresh_report(self, lists, grid, groups):
+        group, subject, date = lists
+        for drop_down in lists:
+            expect(f"text of list {drop_down.label!r} on opening", drop_down.text, "")
+        expect("groups offered", group.items, groups)
+        expect("subjects before entering the list", subject.items, [])
+        expect("dates before entering the list", date.items, [])
+        expect("grid on opening", grid.rows, [[""] * 7])
+
+    def report_cascade(self):
+        report, lists, grid = self.open_report()
+        group, subject, date = lists
+        expect("grid headers", grid.headers, ["Фамилия", "Имя", "Отчество", "Время", "Вопросов", "Верных", "Оценка"])
+        self.expect_fresh_report(lists, grid, ["5А", "5Б", "7В"])
+
+        # Typed text stays as typed; moving on to the subject list clears a group that is not listed.
+        group.enter()
+        group.type_at_end("5")
+        expect("typed group text", group.text, "5")
+        subject.enter()
+        expect("typed unlisted group after entering the subject list", group.text, "")
+        expect("subjects of an unlisted group", subject.items, [])
+
+        self.probe_toggle_picks(group)
+        group.pick_by_mouse("5А")
+        subject.enter()
+        expect("subjects of 5А", subject.items, ["История", "Физика"])
+        subject.pick_by_keyboard("Физика")
+        click(date.edit)  # into the date list with the mouse, as a user would
+        expect("dates of 5А / Физика", date.items, ["14.09.2026", "21.09.2026"])
+        date.pick_by_mouse("14.09.2026")
+        expect("rows of 14.09.2026 by surname bytes, time aside", lambda: [r[:3] + r[4:] for r in grid.rows()], [
+            ["Ёлкин", "Савва", "Ильич", "30", "30", "255"],
+            ["Абрамов", "Олег", "Петрович", "25", "20", "4"],
+            ["Петров", "Пётр", "Ильич", "20", "17", "5"],
+            ["абрамов", "Иван", "Сергеевич", "20", "9", "3"],
+        ])
+        times = [row[3] for row in grid.rows()]
+        for shown, stored in zip(times, ("08:59:59", "11:00:05", "09:30:15", "10:00:00")):
+            if not (shown.startswith(stored) or shown.startswith(stored.lstrip("0"))):
+                raise Failure(f"time column: {shown!r} does not show {stored}")
+
+        self.probe_editable_text_date(date, grid)
+        date.pick_by_keyboard("21.09.2026")
+        expect("rows of 21.09.2026 after the longer test", grid.surnames, ["Сидоров"])
+
+        # A typed character that makes the date unlisted clears it at once; the grid keeps its rows.
+        date.type_at_end("7")
+        expect("date text after typing into it", date.text, "")
+        expect("grid after an unlisted date", grid.surnames, ["Сидоров"])
+
+        key(KEY_ESCAPE)
+        self.wait_hidden("Отчёт")
+        self.main_window()
+
+        # Every showing starts afresh; "Закрыть" closes as Esc does.
+        report, lists, grid = self.open_report()
+        self.expect_fresh_report(lists, grid, ["5А", "5Б", "7В"])
+        do_action(self.button(report, "Закрыть"), "Press")
+        self.wait_hidden("Отчёт")
+        self.main_window()
+
+    def probe_toggle_picks(self, group):
+        item = group.item("5Б")
+        do_action(item, "Toggle")
+        if stays(group.text, ""):
+            self.gaps.note("a list item's 'Toggle' action selects it in the hidden popup but does not pick it: "
+                           "the list's text and the program stay unchanged")
+        else:
+            group.edit.set_text_contents("")  # back to where the cascade starts
+
+    def probe_editable_text_date(self, date, grid):
+        if not date.edit.set_text_contents("21.09.2026"):
+            self.gaps.note("EditableText.SetTextContents refused on the date list")
+        elif stays(grid.surnames, ["Ёлкин", "Абрамов", "Петров", "абрамов"]):
+            self.gaps.note("date list: EditableText.SetTextContents('21.09.2026') is not an edit to the "
+                           "program: the text changes, but that test is not loaded")
+
+    def administration(self):
+        do_action(self.button(self.main_window(), "Администрирование"), "Press")
+        admin = self.wait_shown("Администрирование")
+        reference, results = drop_down_in_frame(admin, "Справочник"), drop_down_in_frame(admin, "Отчёт")
+        for frame in ("Справочник", "Отчёт"):
+            find(find(admin, Atspi.Role.PANEL, frame), Atspi.Role.LABEL, "Группа")
+        expect("reference groups offered", lambda: sorted(reference.items()), ["5А", "5Б", "7В"])
+        expect("result groups offered", lambda: sorted(results.items()), ["5А", "5Б", "7В"])
+        delete_reference = self.button(find(admin, Atspi.Role.PANEL, "Справочник"), "Удалить")
+        delete_results = self.button(find(admin, Atspi.Role.PANEL, "Отчёт"), "Удалить")
+        before = snapshot(self.app_dir)
+
+        # A typed "5" names no group: cleared at once, and "Удалить" then deletes nothing.
+        for drop_down, delete in ((reference, delete_reference), (results, delete_results)):
+            drop_down.enter()
+            self.events.clear()
+            drop_down.type_at_end("5")
+            wait_for(f"'5' typed into list {drop_down.label!r}", lambda: "5" in self.events.inserted)
+            expect(f"list {drop_down.label!r} after typing '5'", drop_down.text, "")
+            do_action(delete, "Press")
+        self.probe_editable_text_admin(reference)
+        if snapshot(self.app_dir) != before:
+            raise Failure("'Удалить' with no group picked changed the disk")
+
+        reference.pick_by_mouse("5А")
+        do_action(delete_reference, "Press")
+        wait_for("5А.gro deleted", lambda: not (self.app_dir / REFERENCE / "5А.gro").exists())
+        expect("reference list after deleting 5А", lambda: sorted(reference.items()), ["5Б", "7В"])
+        expect("reference list text after deleting", reference.text, "")
+        if not (self.app_dir / RESULTS / "5А" / "Физика" / "14.09.2026.res").exists():
+            raise Failure("deleting the reference file of 5А touched its results")
+
+        results.pick_by_keyboard("5Б")
+        do_action(delete_results, "Press")
+        wait_for("results of 5Б deleted", lambda: not (self.app_dir / RESULTS / "5Б").exists())
+        expect("result list after deleting 5Б", lambda: sorted(results.items()), ["5А", "7В"])
+        expect("result list text after deleting", results.text, "")
+        if not (self.app_dir / REFERENCE / "5Б.gro").exists():
+            raise Failure("deleting the results of 5Б touched its reference file")
+
+        do_action(self.button(admin, "Закрыть"), "Press")
+        self.wait_hidden("Администрирование")
+
+        # The report window sees the deletion at its next showing.
+        report, lists, grid = self.open_report()
+        expect("groups offered after deleting 5Б", lists[0].items, ["5А", "7В"])
+        key(KEY_ESCAPE)
+        self.wait_hidden("Отчёт")
+
+    def probe_editable_text_admin(self, reference):
+        for how, edit in (("SetTextContents('5')", lambda: reference.edit.set_text_contents("5")),
+                          ("InsertText(0, '5')", lambda: reference.edit.insert_text(0, "5", 1))):
+            edit()
+            if stays(reference.text, "5"):
+                self.gaps.note(f"admin list: EditableText.{how} is not an edit to the program: the text "
+                               "stays '5', where typing '5' is cleared at once")
+            reference.edit.set_text_contents("")
+
+    def leave(self):
+        do_action(self.button(self.main_window(), "Выход"), "Press")
+        try:
+            code = self.proc.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program still runs after 'Выход'") from None
+        if code != 0:
+            raise Failure(f"the program ended with code {code} after 'Выход'")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: atspi_drive.py PATH-TO-VEDATOR", file=sys.stderr)
+        return 2
+    strict = os.environ.get("VEDATOR_E2E_STRICT") == "1"
+    with tempfile.TemporaryDirectory(prefix="vedator-e2e-") as work:
+        run = Run(Path(sys.argv[1]).resolve(), Path(work))
+        try:
+            run.start()
+            for step in (run.report_cascade, run.administration, run.leave):
+                step()
+                print(f"ok: {step.__name__}", flush=True)
+        except (Failure, GLib.Error) as error:
+            print(f"FAILED: {error}", flush=True)
+            run.close()
+            if run.log_path.exists():
+                print(run.log_path.read_text(errors="replace"), end="")
+            return 1
+        finally:
+            run.close()
+        if run.gaps.found and strict:
+            print(f"FAILED: {len(run.gaps.found)} gap(s) in what the program offers through the bus")
+            return 1
+        print("e2e-atspi: the program behaves as expected when driven through the accessibility bus")
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
