@@ -24,6 +24,9 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& caption, const QStrin
     box.setDefaultButton(ok);
     box.setEscapeButton(static_cast<QAbstractButton*>(ok));
     box.setWindowModality(Qt::ApplicationModal);
+    // A box is never the program's last window: shown while the main window is hidden, its closing would
+    // otherwise end the program.
+    box.setAttribute(Qt::WA_QuitOnClose, false);
     CentreOnScreen(box);
     box.exec();
 }

@@ -4,6 +4,7 @@
 #include "tests/support/ModalWatcher.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -61,4 +62,17 @@ TEST(ErrorReport, AnExceptionFromAHandlerEndsInTheStopBoxAndTheProgramGoesOn) {
     EXPECT_EQ(watcher.Boxes()[0].caption, ApplicationTitle());
     EXPECT_EQ(watcher.Boxes()[0].button, "OK");
     EXPECT_EQ(after, 1);
+}
+
+TEST(MessageBoxes, ClosingOneWhileTheMainWindowIsHiddenDoesNotEndTheProgram) {
+    // As when the report window is open: the main window hidden, a dialog of its own shown. The box is the only
+    // window without a parent; closing it must not count as closing the program's last window.
+    QWidget mainWindow;
+    QDialog dialog(&mainWindow);
+    dialog.show();
+    ModalWatcher watcher;
+    QTimer::singleShot(0, [] { ShowWarning(QStringLiteral("Ошибка открытия файла.")); });
+    QTimer::singleShot(300, [] { QApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 7);
+    EXPECT_EQ(watcher.Boxes().size(), 1u);
 }
