@@ -46,6 +46,9 @@ TAdminForm::TAdminForm(const DataDirs& dirs, QWidget* parent)
     // Labels fit their captions, whatever font stands in for the designed one.
     Label1->adjustSize();
     Label2->adjustSize();
+    // A screen reader announces each list by the label above it.
+    Label1->setBuddy(GroupCB);
+    Label2->setBuddy(GroupCB2);
     // The lists keep the listing's order.
     GroupCB->SetSorted(false);
     GroupCB2->SetSorted(false);

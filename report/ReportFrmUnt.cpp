@@ -35,6 +35,11 @@ TReportForm::TReportForm(const DataDirs& dirs, QWidget* parent)
     for (DropDownList* list : {GroupCB, SubjCB, DateCB}) {
         list->SetSorted(true);
     }
+    // What a screen reader announces: each list by the label above it, the grid by what it holds.
+    Label1->setBuddy(GroupCB);
+    sg1_->setBuddy(SubjCB);
+    Label2->setBuddy(DateCB);
+    sg1->setAccessibleName(QStringLiteral("Результаты"));
     sg1->SetGridModel(&grid_);
     PrnBtn->SetGlyph(QStyle::SP_FileDialogDetailedView);
     BitBtn1->SetGlyph(QStyle::SP_DialogCloseButton);
