@@ -35,6 +35,11 @@ std::string Family(const benchmark::BenchmarkReporter::Run& run) {
     return run.run_name.function_name;
 }
 
+// The name with its arguments, without how it was timed or how often it ran.
+std::string ShortName(const benchmark::BenchmarkReporter::Run& run) {
+    return run.run_name.args.empty() ? Family(run) : Family(run) + "/" + run.run_name.args;
+}
+
 } // namespace
 
 TableReporter::TableReporter(const std::string& tablePath) {
@@ -70,13 +75,13 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
         const double ratio = CounterOr(run, "ratio", 0);
         const double goal = CounterOr(run, "goal", 0);
         if (run.counters.count("work_B") != 0) {
-            WriteRow(run.benchmark_name(), Count(n), Format("%.1f B", CounterOr(run, "work_B", 0)),
+            WriteRow(ShortName(run), Count(n), Format("%.1f B", CounterOr(run, "work_B", 0)),
                      Format("%.1f B", CounterOr(run, "floor_B", 0)), ratio, goal);
             continue;
         }
         // Manual time is kept in seconds before the time unit is applied.
         const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-        WriteRow(run.benchmark_name(), Count(n), Seconds(seconds), Seconds(CounterOr(run, "floor_s", 0)), ratio, goal);
+        WriteRow(ShortName(run), Count(n), Seconds(seconds), Seconds(CounterOr(run, "floor_s", 0)), ratio, goal);
         if (CounterOr(run, "growth", 0) != 0) {
             growth_[Family(run)].push_back({n, seconds});
         }

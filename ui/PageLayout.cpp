@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -12,6 +14,35 @@ constexpr char kFormFeed = '\f';
 constexpr char kCarriageReturn = '\r';
 constexpr int kCharsPerTabStop = 8;
 constexpr int kLineGap = 2; // added below every line that holds text
+
+bool IsControl(char c) {
+    return c == kTab || c == kLineFeed || c == kFormFeed || c == kCarriageReturn;
+}
+
+// Where the next of the bytes that move the position stands from `from` on, or the end. Eight bytes at a time
+// pass at once when none is below 14, as in a report line, which holds letters, digits and spaces only.
+std::size_t NextControl(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    constexpr std::uint64_t kBelow = kEveryByte * (kCarriageReturn + 1);
+    std::size_t i = from;
+    while (i < text.size()) {
+        if (i + sizeof(std::uint64_t) <= text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (((word - kBelow) & ~word & kHighBits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(i + sizeof(std::uint64_t), text.size()); i < end; ++i) {
+            if (IsControl(text[i])) {
+                return i;
+            }
+        }
+    }
+    return text.size();
+}
 
 class Typewriter {
 public:
@@ -25,11 +56,8 @@ public:
 
     void WriteLine(std::string_view line) {
         std::size_t start = 0;
-        for (std::size_t i = 0; i < line.size(); ++i) {
+        for (std::size_t i = NextControl(line, 0); i < line.size(); i = NextControl(line, start)) {
             const char c = line[i];
-            if (c != kTab && c != kLineFeed && c != kFormFeed && c != kCarriageReturn) {
-                continue;
-            }
             WriteText(line.substr(start, i - start));
             start = i + 1;
             switch (c) {

@@ -169,3 +169,40 @@ TEST_F(RealFont, TheHeaderFitsAnA4LineAndALineOfLongCellsBreaksWhereTheWidthEnds
 }
 
 } // namespace
+
+TEST(LayOutLines, FindsEachByteThatMovesThePositionWhereverItStandsAndPassesOtherLowBytes) {
+    // Long lines are searched eight bytes at a time: every position within and across those steps.
+    const std::string plain(40, 'a');
+    for (std::size_t at = 0; at + 1 < plain.size(); ++at) {
+        for (const char control : {'\t', '\n', '\f', '\r', '\x01', '\x0b'}) {
+            std::string line = plain;
+            line[at] = control;
+            const std::vector<std::string> lines = {line};
+            const auto pages = LayOutLines(lines, MadeUpFont(), {10000, 100000});
+            std::vector<TextRun> runs;
+            for (const auto& page : pages) {
+                runs.insert(runs.end(), page.runs.begin(), page.runs.end());
+            }
+            const bool moves = control == '\t' || control == '\n' || control == '\f' || control == '\r';
+            const std::string_view before = std::string_view(line).substr(0, at);
+            const std::string_view after = std::string_view(line).substr(at + 1);
+            std::vector<std::string_view> texts;
+            for (const TextRun& run : runs) {
+                texts.push_back(run.text);
+            }
+            std::vector<std::string_view> expected;
+            if (!moves) {
+                expected = {line};
+            } else if (at == 0) {
+                expected = {after};
+            } else {
+                expected = {before, after};
+            }
+            ASSERT_EQ(texts, expected) << "byte " << int(control) << " at " << at;
+            ASSERT_EQ(pages.size(), control == '\f' ? 2u : 1u) << at;
+            if (control == '\r') {
+                EXPECT_EQ(runs.back().x, 10.0 * static_cast<double>(at)) << at;
+            }
+        }
+    }
+}
