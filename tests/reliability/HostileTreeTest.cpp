@@ -8,10 +8,13 @@
 #include "ui/DropDownList.h"
 
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace fs = std::filesystem;
 using testkit::Person;
@@ -116,6 +119,14 @@ Build Directory(std::string dir) {
 Build Fifo(std::string file) {
     return [file](const Tree& t) { ASSERT_EQ(::mkfifo((t.app / file).c_str(), 0600), 0); };
 }
+// A character device that reads as endless zeros, where the file system lets us make one.
+Build ZeroDevice(std::string file) {
+    return [file](const Tree& t) {
+        if (::mknod((t.app / file).c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+            GTEST_SKIP() << "no device nodes here: " << std::strerror(errno);
+        }
+    };
+}
 // A link whose target is written as given: relative to the link's directory, or absolute.
 Build Link(std::string where, std::string target) {
     return [where, target](const Tree& t) { fs::create_symlink(target, t.app / where); };
@@ -217,7 +228,9 @@ const HostileCase kCases[] = {
     // Result files that are none, or odd ones.
     {"ResultFileIsADirectory", Directory(kDates + "dir.res"), Step::Load, "5А", "dir", Warning()},
     {"ResultFileIsAFifoWithoutWriter", Fifo(kDates + "fifo.res"), Step::Load, "5А", "fifo", Warning()},
-    {"ResultFileIsAnEndlessDevice", Link(kDates + "device.res", "/dev/zero"), Step::Load, "5А", "device", Warning()},
+    {"ResultFileIsAnEndlessDevice", ZeroDevice(kDates + "device.res"), Step::Load, "5А", "device", Warning()},
+    {"ResultFileLinksToAnEndlessDevice", Link(kDates + "device.res", "/dev/zero"), Step::Load, "5А", "device",
+     Warning()},
     {"ResultFileIsADanglingLink", Link(kDates + "dangling.res", "nowhere.res"), Step::Load, "5А", "dangling",
      Warning()},
     {"ResultFileIsALinkLoop", Link(kDates + "loop.res", "loop.res"), Step::Load, "5А", "loop", Warning()},
@@ -262,6 +275,9 @@ protected:
     void Run(const HostileCase& c) {
         if (c.build) {
             c.build(tree);
+        }
+        if (IsSkipped()) {
+            return;
         }
         before = TreeSnapshot(tmp.Path());
         ModalWatcher watcher;
