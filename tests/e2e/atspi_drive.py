@@ -175,6 +175,13 @@ def do_action(acc, action):
     acc.do_action(names.index(action))
 
 
+def press(button):
+    # The action only pushes the button down; it comes up and clicks 100 ms later, on a timer.
+    do_action(button, "Press")
+    wait_for(f"button {button.get_name()!r} clicked",
+             lambda: not states(button).contains(Atspi.StateType.PRESSED))
+
+
 def extents(acc):
     return acc.get_extents(Atspi.CoordType.SCREEN)
 
@@ -271,6 +278,11 @@ class DropDown:
         self.edit.set_caret_offset(self.edit.get_character_count())
         for char in chars:
             key(ord(char))
+
+
+def set_text(drop_down, text):
+    if not drop_down.edit.set_text_contents(text):
+        raise Failure(f"list {drop_down.label!r} refused EditableText.SetTextContents")
 
 
 def labelled_by(combo):
@@ -392,7 +404,7 @@ class Run:
         return main
 
     def open_report(self):
-        do_action(self.button(self.main_window(), "Отчёт"), "Press")
+        press(self.button(self.main_window(), "Отчёт"))
         report = self.wait_shown("Отчёт")
         self.wait_hidden("Ведатор")
         lists = [drop_down_under_label(report, label, self.gaps) for label in ("Класс/группа", "Предмет", "Dата")]
@@ -442,14 +454,17 @@ class Run:
             if not (shown.startswith(stored) or shown.startswith(stored.lstrip("0"))):
                 raise Failure(f"time column: {shown!r} does not show {stored}")
 
-        self.probe_editable_text_date(date, grid)
-        date.pick_by_keyboard("21.09.2026")
-        expect("rows of 21.09.2026 after the longer test", grid.surnames, ["Сидоров"])
+        # An edit through the accessibility interface is a user's edit: a listed date loads its test,
+        # and the shorter test leaves nothing of the longer one.
+        set_text(date, "21.09.2026")
+        expect("rows after setting the date text through EditableText", grid.surnames, ["Сидоров"])
+        date.pick_by_keyboard("14.09.2026")
+        expect("rows of 14.09.2026 picked by keyboard", grid.surnames, ["Ёлкин", "Абрамов", "Петров", "абрамов"])
 
         # A typed character that makes the date unlisted clears it at once; the grid keeps its rows.
         date.type_at_end("7")
         expect("date text after typing into it", date.text, "")
-        expect("grid after an unlisted date", grid.surnames, ["Сидоров"])
+        expect("grid after an unlisted date", grid.surnames, ["Ёлкин", "Абрамов", "Петров", "абрамов"])
 
         key(KEY_ESCAPE)
         self.wait_hidden("Отчёт")
@@ -458,7 +473,7 @@ class Run:
         # Every showing starts afresh; "Закрыть" closes as Esc does.
         report, lists, grid = self.open_report()
         self.expect_fresh_report(lists, grid, ["5А", "5Б", "7В"])
-        do_action(self.button(report, "Закрыть"), "Press")
+        press(self.button(report, "Закрыть"))
         self.wait_hidden("Отчёт")
         self.main_window()
 
@@ -469,17 +484,10 @@ class Run:
             self.gaps.note("a list item's 'Toggle' action selects it in the hidden popup but does not pick it: "
                            "the list's text and the program stay unchanged")
         else:
-            group.edit.set_text_contents("")  # back to where the cascade starts
-
-    def probe_editable_text_date(self, date, grid):
-        if not date.edit.set_text_contents("21.09.2026"):
-            self.gaps.note("EditableText.SetTextContents refused on the date list")
-        elif stays(grid.surnames, ["Ёлкин", "Абрамов", "Петров", "абрамов"]):
-            self.gaps.note("date list: EditableText.SetTextContents('21.09.2026') is not an edit to the "
-                           "program: the text changes, but that test is not loaded")
+            set_text(group, "")  # back to where the cascade starts
 
     def administration(self):
-        do_action(self.button(self.main_window(), "Администрирование"), "Press")
+        press(self.button(self.main_window(), "Администрирование"))
         admin = self.wait_shown("Администрирование")
         reference, results = drop_down_in_frame(admin, "Справочник"), drop_down_in_frame(admin, "Отчёт")
         for frame in ("Справочник", "Отчёт"):
@@ -497,13 +505,18 @@ class Run:
             drop_down.type_at_end("5")
             wait_for(f"'5' typed into list {drop_down.label!r}", lambda: "5" in self.events.inserted)
             expect(f"list {drop_down.label!r} after typing '5'", drop_down.text, "")
-            do_action(delete, "Press")
-        self.probe_editable_text_admin(reference)
+            press(delete)
+        # Edits through the accessibility interface are cleared the same way.
+        set_text(reference, "5")
+        expect("reference list after SetTextContents('5')", reference.text, "")
+        if not reference.edit.insert_text(0, "5", 1):
+            raise Failure("the reference list refused EditableText.InsertText")
+        expect("reference list after InsertText(0, '5')", reference.text, "")
         if snapshot(self.app_dir) != before:
             raise Failure("'Удалить' with no group picked changed the disk")
 
         reference.pick_by_mouse("5А")
-        do_action(delete_reference, "Press")
+        press(delete_reference)
         wait_for("5А.gro deleted", lambda: not (self.app_dir / REFERENCE / "5А.gro").exists())
         expect("reference list after deleting 5А", lambda: sorted(reference.items()), ["5Б", "7В"])
         expect("reference list text after deleting", reference.text, "")
@@ -511,14 +524,14 @@ class Run:
             raise Failure("deleting the reference file of 5А touched its results")
 
         results.pick_by_keyboard("5Б")
-        do_action(delete_results, "Press")
+        press(delete_results)
         wait_for("results of 5Б deleted", lambda: not (self.app_dir / RESULTS / "5Б").exists())
         expect("result list after deleting 5Б", lambda: sorted(results.items()), ["5А", "7В"])
         expect("result list text after deleting", results.text, "")
         if not (self.app_dir / REFERENCE / "5Б.gro").exists():
             raise Failure("deleting the results of 5Б touched its reference file")
 
-        do_action(self.button(admin, "Закрыть"), "Press")
+        press(self.button(admin, "Закрыть"))
         self.wait_hidden("Администрирование")
 
         # The report window sees the deletion at its next showing.
@@ -526,15 +539,6 @@ class Run:
         expect("groups offered after deleting 5Б", lists[0].items, ["5А", "7В"])
         key(KEY_ESCAPE)
         self.wait_hidden("Отчёт")
-
-    def probe_editable_text_admin(self, reference):
-        for how, edit in (("SetTextContents('5')", lambda: reference.edit.set_text_contents("5")),
-                          ("InsertText(0, '5')", lambda: reference.edit.insert_text(0, "5", 1))):
-            edit()
-            if stays(reference.text, "5"):
-                self.gaps.note(f"admin list: EditableText.{how} is not an edit to the program: the text "
-                               "stays '5', where typing '5' is cleared at once")
-            reference.edit.set_text_contents("")
 
     def leave(self):
         do_action(self.button(self.main_window(), "Выход"), "Press")
