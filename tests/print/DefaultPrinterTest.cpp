@@ -55,8 +55,10 @@ protected:
 };
 
 TEST_F(DefaultPrinterTest, NoQueueAtAllGivesThePrintWarningAndNoJob) {
+    // The scheduler keeps the jobs of earlier tests in its history: only a new one would be this print's.
+    const std::set<int> before = spooler_->JobIds();
     ExpectPrintWarning(Print());
-    EXPECT_TRUE(spooler_->JobIds().empty());
+    EXPECT_EQ(spooler_->JobIds(), before);
 }
 
 TEST_F(DefaultPrinterTest, ThePrinterOfTheFirstPrintIsKeptWhenTheDefaultChanges) {
