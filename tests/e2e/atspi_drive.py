@@ -251,6 +251,10 @@ class DropDown:
         do_action(self.combo, "ShowMenu")
         wait_for(f"popup of list {self.label!r}", lambda: showing(self.popup) and extents(self.popup).height > 0)
 
+    def wait_popup_closed(self):
+        # The pick is told before the popup is seen gone.
+        wait_for(f"popup of list {self.label!r} closed", lambda: not showing(self.popup))
+
     def pick_by_mouse(self, name):
         # A click on the arrow takes the focus and drops the list down.
         box = extents(self.combo)
@@ -259,6 +263,7 @@ class DropDown:
         item = self.item(name)
         wait_for(f"item {name!r} on screen", lambda: extents(item).height > 0 and extents(item).y > 0)
         click(item)
+        self.wait_popup_closed()
         expect(f"text of list {self.label!r} after clicking {name!r}", self.text, name)
 
     def pick_by_keyboard(self, name):
@@ -272,6 +277,7 @@ class DropDown:
         for _ in range(index):
             key(KEY_DOWN)
         key(KEY_RETURN)
+        self.wait_popup_closed()
         expect(f"text of list {self.label!r} after picking {name!r} by keyboard", self.text, name)
 
     def type_at_end(self, chars):
@@ -367,7 +373,7 @@ class Run:
         # A window joins the bus only once it has been shown.
         return next((acc for acc in children(self.app) if acc.get_name() == name), None)
 
-    def wait_shown(self, name):
+    def wait_shown(self, name, alone=True):
         def shown():
             window = self.window(name)
             return window if window is not None and showing(window) else None
@@ -375,12 +381,16 @@ class Run:
         window = wait_for(f"window {name!r} shown", shown)
         wait_for(f"window {name!r} active", lambda: states(window).contains(Atspi.StateType.ACTIVE))
         others = [w.get_name() for w in children(self.app) if w.get_name() != name and showing(w)]
-        if others:
+        if alone and others:
             raise Failure(f"window {name!r} is shown beside {others}")
         return window
 
     def wait_hidden(self, name):
-        wait_for(f"window {name!r} hidden", lambda: not showing(self.window(name)))  # shown once, so there
+        def hidden():
+            window = self.window(name)  # a message box leaves the bus once closed
+            return window is None or not showing(window)
+
+        wait_for(f"window {name!r} hidden", hidden)
 
     def button(self, window, name):
         return find(window, Atspi.Role.PUSH_BUTTON, name)
@@ -473,9 +483,20 @@ class Run:
         # Every showing starts afresh; "Закрыть" closes as Esc does.
         report, lists, grid = self.open_report()
         self.expect_fresh_report(lists, grid, ["5А", "5Б", "7В"])
+        press(self.button(report, "Печать"))
+        self.answer_message("Information", "Нет информации для вывода на печать.")
+        self.wait_shown("Отчёт")
         press(self.button(report, "Закрыть"))
         self.wait_hidden("Отчёт")
         self.main_window()
+
+    def answer_message(self, caption, text):
+        box = self.wait_shown(caption, alone=False)
+        texts = [a.get_name() for a in descendants(box) if a.get_role() == Atspi.Role.LABEL]
+        if text not in texts:
+            raise Failure(f"message box {caption!r} says {texts}, not {text!r}")
+        press(self.button(box, "OK"))
+        self.wait_hidden(caption)
 
     def probe_toggle_picks(self, group):
         item = group.item("5Б")
@@ -514,6 +535,9 @@ class Run:
         expect("reference list after InsertText(0, '5')", reference.text, "")
         if snapshot(self.app_dir) != before:
             raise Failure("'Удалить' with no group picked changed the disk")
+        key(KEY_ESCAPE)
+        if not stays(lambda: showing(admin), True):
+            raise Failure("Esc closed the administration window")
 
         reference.pick_by_mouse("5А")
         press(delete_reference)
