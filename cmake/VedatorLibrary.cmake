@@ -1,6 +1,10 @@
 # Shared compile settings for every target of the project.
 function(vedator_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    # GCC 12 at -O3 reports std::string's own concatenation as an overlapping copy (its bug 105651).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
     if(VEDATOR_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

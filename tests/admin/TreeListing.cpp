@@ -9,11 +9,11 @@ std::vector<std::string> TreeListing(const fs::path& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string line = fs::relative(entry.path(), root).string();
         if (entry.is_symlink()) {
-            line += " -> " + fs::read_symlink(entry.path()).string();
+            line.append(" -> ").append(fs::read_symlink(entry.path()).string());
         } else if (entry.is_directory()) {
             line += "/";
         } else {
-            line += " " + std::to_string(entry.file_size());
+            line.append(" ").append(std::to_string(entry.file_size()));
         }
         out.push_back(line);
     }
