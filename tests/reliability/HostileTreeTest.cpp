@@ -205,6 +205,10 @@ const HostileCase kCases[] = {
     {"GroupNameOf255Bytes", Group(kName255), Step::Load, QString::fromStdString(kName255), "d", Rows(1)},
     {"DateNameOf255Bytes", ResultFile(kDate255 + ".res", OneRecord()), Step::Load, "5А",
      QString::fromStdString(kDate255), Rows(1)},
+    {"DeletingAGroupNamedLikeAPatternRemovesThatGroupOnly", Groups({"a*b?\nc", "aXbY\nc", "a"}),
+     Step::DeleteResults, "a*b?\nc", "", Deleted("Результаты/a*b?\nc")},
+    {"DeletingAGroupNameOf255Bytes", Group(kName255), Step::DeleteResults, QString::fromStdString(kName255), "",
+     Deleted("Результаты/" + kName255)},
     {"WildcardsAndNewlineInAReferenceName", Reference("a*?\nb.gro"), Step::DeleteReference, "a*?\nb", "",
      Deleted("Справочник/a*?\nb.gro")},
 
