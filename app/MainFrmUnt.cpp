@@ -8,8 +8,8 @@
 #include "ui_MainFrmUnt.h"
 
 TMainForm::TMainForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                              Qt::WindowCloseButtonHint),
       ui_(std::make_unique<Ui::TMainForm>()) {
     ui_->setupUi(this);
     Panel1 = ui_->Panel1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QMainWindow>
 #include <memory>
 
 class BitBtn;
@@ -12,7 +12,7 @@ class TMainForm;
 }
 
 // The hub: opens the report and the administration windows, one at a time, hiding itself meanwhile.
-class TMainForm : public QWidget {
+class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:

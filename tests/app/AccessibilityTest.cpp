@@ -56,6 +56,8 @@ protected:
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&window);
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(expected.caption));
+        // Announced as a window of its own (a frame or a dialog), not as a pane inside one.
+        EXPECT_TRUE(iface->role() == QAccessible::Window || iface->role() == QAccessible::Dialog) << expected.caption;
         std::vector<Control> found;
         CollectControls(iface, found);
         std::vector<Control> wanted = expected.controls;
