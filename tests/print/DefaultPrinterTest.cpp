@@ -4,6 +4,8 @@
 #include "tests/print/TestSpooler.h"
 #include "tests/support/ModalWatcher.h"
 
+#include <unistd.h>
+
 using testkit::Cp;
 
 namespace {
@@ -37,6 +39,9 @@ protected:
         EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
     }
 
+    // Queue names of this test alone: the scheduler's job history outlives the queues of earlier tests.
+    static std::string Unique(const char* name) { return name + std::to_string(::getpid()); }
+
     // Job ids of one queue.
     std::set<int> JobsOf(const std::string& queue) const {
         std::set<int> ids;
@@ -62,27 +67,31 @@ TEST_F(DefaultPrinterTest, NoQueueAtAllGivesThePrintWarningAndNoJob) {
 }
 
 TEST_F(DefaultPrinterTest, ThePrinterOfTheFirstPrintIsKeptWhenTheDefaultChanges) {
-    spooler_->AddDiscardingQueue("First");
-    spooler_->AddDiscardingQueue("Second");
-    spooler_->SetDefault("First");
+    const std::string first = Unique("First");
+    const std::string second = Unique("Second");
+    spooler_->AddDiscardingQueue(first);
+    spooler_->AddDiscardingQueue(second);
+    spooler_->SetDefault(first);
     EXPECT_TRUE(Print().empty());
 
-    spooler_->SetDefault("Second");
+    spooler_->SetDefault(second);
     EXPECT_TRUE(Print().empty());
-    EXPECT_EQ(JobsOf("First").size(), 2u);
-    EXPECT_TRUE(JobsOf("Second").empty());
+    EXPECT_EQ(JobsOf(first).size(), 2u);
+    EXPECT_TRUE(JobsOf(second).empty());
 }
 
 TEST_F(DefaultPrinterTest, AKeptPrinterThatHasGoneGivesThePrintWarningNotAnotherPrinter) {
-    spooler_->AddDiscardingQueue("First");
-    spooler_->SetDefault("First");
+    const std::string first = Unique("First");
+    const std::string second = Unique("Second");
+    spooler_->AddDiscardingQueue(first);
+    spooler_->SetDefault(first);
     EXPECT_TRUE(Print().empty());
 
-    printtest::RunOrFail(QStringLiteral("lpadmin"), {"-x", "First"});
-    spooler_->AddDiscardingQueue("Second");
-    spooler_->SetDefault("Second");
+    printtest::RunOrFail(QStringLiteral("lpadmin"), {"-x", QString::fromStdString(first)});
+    spooler_->AddDiscardingQueue(second);
+    spooler_->SetDefault(second);
     ExpectPrintWarning(Print());
-    EXPECT_TRUE(JobsOf("Second").empty());
+    EXPECT_TRUE(JobsOf(second).empty());
 }
 
 } // namespace
