@@ -3,11 +3,9 @@
 // Two figures without a goal show where the time goes: the same start against a window showing one line
 // of text (an empty window never loads a font, which any text costs once), and the windows alone, the
 // three created and the main one shown inside a running application, against one empty window.
-#include "admin/AdminFrmUnt.h"
-#include "app/MainFrmUnt.h"
+#include "app/AppWindows.h"
 #include "bench/SideBySide.h"
 #include "bench/StartupProbe.h"
-#include "report/ReportFrmUnt.h"
 #include "testkit/Fixture.h"
 
 #include <filesystem>
@@ -52,22 +50,19 @@ void StartProgram(benchmark::State& state, const char* floorArgument, double goa
 
 void CreateWindows(benchmark::State& state) {
     const DataDirs dirs = DataDirs::At(std::filesystem::temp_directory_path() / "vedator-no-data");
-    std::unique_ptr<TMainForm> mainForm;
+    std::unique_ptr<AppWindows> windows;
     std::unique_ptr<QWidget> emptyWindow;
     bool shown = true;
     RunSideBySide(
         state, 3, 0,
         [&] {
-            mainForm.reset();
+            windows.reset();
             emptyWindow.reset();
             QCoreApplication::processEvents();
         },
         [&] {
-            mainForm = std::make_unique<TMainForm>();
-            auto* reportForm = new TReportForm(dirs, mainForm.get());
-            auto* adminForm = new TAdminForm(dirs, mainForm.get());
-            mainForm->SetForms(reportForm, adminForm);
-            shown = bench::ShowAndWait(*mainForm) && shown;
+            windows = std::make_unique<AppWindows>(dirs);
+            shown = bench::ShowAndWait(windows->MainForm) && shown;
         },
         [&] {
             emptyWindow = std::make_unique<QWidget>();

@@ -3,7 +3,7 @@
 // above it, and the grid by a name of its own. On Linux a list that holds text takes that text as its name
 // and is announced by the label it is "labelled by", so that relation must name it at all times.
 #include "admin/AdminFrmUnt.h"
-#include "app/MainFrmUnt.h"
+#include "app/AppWindows.h"
 #include "report/ReportFrmUnt.h"
 #include "testkit/Fixture.h"
 #include "ui/DropDownList.h"
@@ -50,8 +50,6 @@ struct WindowCase {
 
 class Accessibility : public ::testing::Test {
 protected:
-    void SetUp() override { main.SetForms(report, admin); }
-
     void ExpectAnnounced(QWidget& window, const WindowCase& expected) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&window);
         ASSERT_NE(iface, nullptr);
@@ -78,9 +76,10 @@ protected:
 
     testkit::TempDir tmp;
     const DataDirs dirs = DataDirs::At(tmp.Path());
-    TMainForm main;
-    TReportForm* report = new TReportForm(dirs, &main);
-    TAdminForm* admin = new TAdminForm(dirs, &main);
+    AppWindows windows{dirs};
+    TMainForm& main = windows.MainForm;
+    TReportForm* report = windows.ReportForm;
+    TAdminForm* admin = windows.AdminForm;
 };
 
 constexpr auto kButton = QAccessible::PushButton;

@@ -1,4 +1,4 @@
-#include "app/MainFrmUnt.h"
+#include "app/AppWindows.h"
 
 #include "admin/AdminFrmUnt.h"
 #include "report/ReportFrmUnt.h"
@@ -20,7 +20,6 @@ class MainForm : public ::testing::Test {
 protected:
     void SetUp() override {
         tree.Group("5А");
-        main.SetForms(report, admin);
         ShowAndActivate(main);
     }
 
@@ -54,9 +53,10 @@ protected:
 
     testkit::TempDir tmp;
     testkit::TreeWriter tree{tmp.Path()};
-    TMainForm main;
-    TReportForm* report = new TReportForm(DataDirs::At(tmp.Path()), &main);
-    TAdminForm* admin = new TAdminForm(DataDirs::At(tmp.Path()), &main);
+    AppWindows windows{DataDirs::At(tmp.Path())};
+    TMainForm& main = windows.MainForm;
+    TReportForm* report = windows.ReportForm;
+    TAdminForm* admin = windows.AdminForm;
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "admin/AdminFrmUnt.h"
-#include "app/MainFrmUnt.h"
+#include "app/AppWindows.h"
 #include "report/ReportFrmUnt.h"
 #include "testkit/Fixture.h"
 #include "tests/reliability/TreeSnapshot.h"
@@ -85,7 +85,6 @@ public:
         WriteTree(tmp.Path());
         before = TreeSnapshot(tmp.Path());
         entriesBefore = before.size();
-        main.SetForms(report, admin);
         main.installEventFilter(this);
         // The path each press of a delete button may remove, as the text names it; nothing else may go.
         QObject::connect(admin->Del1Btn, &QPushButton::pressed,
@@ -348,9 +347,10 @@ private:
     testkit::TempDir tmp;
     std::vector<std::string> before;
     std::set<std::string> allowed;
-    TMainForm main;
-    TReportForm* report = new TReportForm(DataDirs::At(tmp.Path()), &main);
-    TAdminForm* admin = new TAdminForm(DataDirs::At(tmp.Path()), &main);
+    AppWindows windows{DataDirs::At(tmp.Path())};
+    TMainForm& main = windows.MainForm;
+    TReportForm* report = windows.ReportForm;
+    TAdminForm* admin = windows.AdminForm;
     ModalWatcher watcher;
     std::size_t seenBoxes = 0;
     std::size_t entriesBefore = 0;
