@@ -22,12 +22,7 @@ TEST_F(ReportWindowPrint, PrintButtonPrintsTheTestChosenInTheCascade) {
     tree.Results("5А", "Физика", "19.05.2004", {Person("Сидоров")});
     TReportForm form(DataDirs::At(tmp.Path()));
     ShowAndActivate(form);
-    ClickInto(form.GroupCB);
-    PickItem(form.GroupCB, QStringLiteral("5А"));
-    ClickInto(form.SubjCB);
-    PickItem(form.SubjCB, QStringLiteral("Физика"));
-    ClickInto(form.DateCB);
-    PickItem(form.DateCB, QStringLiteral("12.05.2004"));
+    ChooseTest(form, QStringLiteral("5А"), QStringLiteral("Физика"), QStringLiteral("12.05.2004"));
 
     const ModalWatcher watcher;
     QTest::mouseClick(form.PrnBtn, Qt::LeftButton);

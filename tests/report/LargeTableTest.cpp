@@ -45,12 +45,7 @@ TEST(LargeTable, AHundredThousandRowsAreShownSortedAndScrollToEitherEnd) {
     tree.Results("5А", "Физика", "12.05.2004", people);
     TReportForm form(DataDirs::At(tmp.Path()));
     ShowAndActivate(form);
-    ClickInto(form.GroupCB);
-    PickItem(form.GroupCB, QStringLiteral("5А"));
-    ClickInto(form.SubjCB);
-    PickItem(form.SubjCB, QStringLiteral("Физика"));
-    ClickInto(form.DateCB);
-    PickItem(form.DateCB, QStringLiteral("12.05.2004"));
+    ChooseTest(form, QStringLiteral("5А"), QStringLiteral("Физика"), QStringLiteral("12.05.2004"));
 
     TextGrid* grid = form.sg1;
     ASSERT_EQ(grid->model()->rowCount(), kPeople);

@@ -34,16 +34,6 @@ protected:
         ShowAndActivate(form);
     }
 
-    // The cascade as a user clicks through it.
-    void ChooseTest(const QString& group, const QString& subject, const QString& date) {
-        ClickInto(form.GroupCB);
-        PickItem(form.GroupCB, group);
-        ClickInto(form.SubjCB);
-        PickItem(form.SubjCB, subject);
-        ClickInto(form.DateCB);
-        PickItem(form.DateCB, date);
-    }
-
     QStringList Surnames() {
         QStringList names;
         for (int row = 1; row < form.Grid().RowCount(); ++row) {
@@ -100,7 +90,7 @@ TEST_F(ReportForm, LaysOutItsControlsAsDesigned) {
 
 TEST_F(ReportForm, TheMouseCascadeShowsTheTestSortedBySurname) {
     EXPECT_EQ(Items(form.GroupCB), QStringList({"10Б", "5А"}));
-    ChooseTest("5А", "Физика", "12.05.2004");
+    ChooseTest(form, "5А", "Физика", "12.05.2004");
     EXPECT_EQ(Items(form.SubjCB), QStringList({"История", "Физика"}));
     EXPECT_EQ(Items(form.DateCB), QStringList({"12.05.2004", "19.05.2004", "broken"}));
     EXPECT_EQ(Surnames(), QStringList({U("Ёлкин"), U("Абрамов"), U("Петров")}));
@@ -185,7 +175,7 @@ TEST_F(ReportForm, TypedTextThatIsNotListedIsClearedWhereTheCascadeChecksIt) {
     for (const auto& c : cases) {
         form.hide();
         ShowAndActivate(form);
-        ChooseTest("5А", "Физика", "12.05.2004");
+        ChooseTest(form, "5А", "Физика", "12.05.2004");
         ASSERT_EQ(form.Grid().RowCount(), 4) << c.name;
         c.act();
         EXPECT_EQ(form.GroupCB->currentText(), c.group) << c.name;
@@ -196,7 +186,7 @@ TEST_F(ReportForm, TypedTextThatIsNotListedIsClearedWhereTheCascadeChecksIt) {
 }
 
 TEST_F(ReportForm, EveryShowingStartsCleanWithTheGroupsReadAfresh) {
-    ChooseTest("5А", "Физика", "12.05.2004");
+    ChooseTest(form, "5А", "Физика", "12.05.2004");
     form.hide();
     tree.Group("11А");
     ShowAndActivate(form);
@@ -210,7 +200,7 @@ TEST_F(ReportForm, EveryShowingStartsCleanWithTheGroupsReadAfresh) {
 
 TEST_F(ReportForm, ATruncatedFileShowsTheErrorReportAndKeepsTheRowsRead) {
     ModalWatcher watcher;
-    ChooseTest("5А", "Физика", "broken");
+    ChooseTest(form, "5А", "Физика", "broken");
     ASSERT_EQ(watcher.Boxes().size(), 1u);
     EXPECT_EQ(watcher.Boxes()[0].text, "Read beyond end of file.");
     EXPECT_EQ(watcher.Boxes()[0].icon, QMessageBox::Critical);
