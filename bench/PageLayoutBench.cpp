@@ -1,6 +1,6 @@
 // Laying out a printed report on A4 pages in the printer's font, against the least any layout must do: look
 // up the width of every byte of the text once.
-#include "bench/BenchData.h"
+#include "bench/LoadedGrid.h"
 #include "bench/SideBySide.h"
 #include "report/ReportLines.h"
 #include "report/ResultTable.h"
@@ -16,11 +16,8 @@ namespace {
 
 void LayOutReport(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const testkit::TempDir dir;
-    bench::WriteResults(dir.Path(), bench::People(n));
     TextGridModel grid(kResultColumns);
-    PrepareTable(grid);
-    LoadResults(grid, DataDirs::At(dir.Path()), bench::kGroup, bench::kSubject, bench::kDate);
+    bench::LoadPeople(grid, n);
     const std::vector<std::string> lines = BuildReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate);
 
     QPrinter printer(QPrinter::HighResolution);

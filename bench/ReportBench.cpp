@@ -1,7 +1,7 @@
 // The printed report of a large table: its lines built from the grid and laid out on printer pages,
 // against the least that can give the same text: every byte of the lines written once into one buffer
 // of the right size.
-#include "bench/BenchData.h"
+#include "bench/LoadedGrid.h"
 #include "bench/SideBySide.h"
 #include "report/ReportLines.h"
 #include "report/ResultTable.h"
@@ -44,11 +44,8 @@ std::string ReportBytes(const TextGridModel& grid, const std::string& title, con
 
 void BuildAndLayOut(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const testkit::TempDir dir;
-    bench::WriteResults(dir.Path(), bench::People(n));
     TextGridModel grid(kResultColumns);
-    PrepareTable(grid);
-    LoadResults(grid, DataDirs::At(dir.Path()), bench::kGroup, bench::kSubject, bench::kDate);
+    bench::LoadPeople(grid, n);
 
     // The device the report goes to: the printer's resolution and an A4 page with its usual margins.
     QPrinter printer(QPrinter::HighResolution);
