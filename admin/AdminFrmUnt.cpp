@@ -16,12 +16,8 @@ namespace {
 
 // Takes the first item equal to the text off the list and empties the text.
 void RemoveListedText(DropDownList& list) {
-    const std::string text = list.Text();
-    for (int i = 0; i < list.ItemCount(); ++i) {
-        if (list.Item(i) == text) {
-            list.RemoveItem(i);
-            break;
-        }
+    if (const int index = ListedTextIndex(list); index >= 0) {
+        list.RemoveItem(index);
     }
     list.SetText({});
 }

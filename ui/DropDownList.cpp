@@ -170,12 +170,16 @@ void DropDownList::focusOutEvent(QFocusEvent* event) {
     }
 }
 
-bool IsListedText(const DropDownList& list) {
+int ListedTextIndex(const DropDownList& list) {
     const std::string text = list.Text();
     for (int i = 0; i < list.ItemCount(); ++i) {
         if (list.Item(i) == text) {
-            return true;
+            return i;
         }
     }
-    return false;
+    return -1;
+}
+
+bool IsListedText(const DropDownList& list) {
+    return ListedTextIndex(list) >= 0;
 }

@@ -54,3 +54,5 @@ private:
 
 // True when the list's text equals one of its items, byte for byte.
 bool IsListedText(const DropDownList& list);
+// The first item equal to the list's text, byte for byte; -1 when there is none.
+int ListedTextIndex(const DropDownList& list);
