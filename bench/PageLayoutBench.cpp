@@ -2,11 +2,11 @@
 // up the width of every byte of the text once.
 #include "bench/LoadedGrid.h"
 #include "bench/SideBySide.h"
+#include "print/PageLayout.h"
+#include "print/PrinterFont.h"
 #include "report/ReportLines.h"
 #include "report/ResultTable.h"
 #include "testkit/Fixture.h"
-#include "ui/PageLayout.h"
-#include "ui/PrinterFont.h"
 
 #include <QPageLayout>
 #include <QPrinter>

@@ -3,11 +3,11 @@
 // of the right size.
 #include "bench/LoadedGrid.h"
 #include "bench/SideBySide.h"
+#include "print/PageLayout.h"
+#include "print/PrinterFont.h"
 #include "report/ReportLines.h"
 #include "report/ResultTable.h"
 #include "testkit/Fixture.h"
-#include "ui/PageLayout.h"
-#include "ui/PrinterFont.h"
 
 #include <QPrinter>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fuzz/FuzzCheck.h"
-#include "ui/PageLayout.h"
+#include "print/PageLayout.h"
 
 #include <cmath>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "fuzz/FuzzInput.h"
 #include "fuzz/LayoutCheck.h"
-#include "ui/PageLayout.h"
+#include "print/PageLayout.h"
 
 #include <cstdint>
 #include <string>

@@ -4,10 +4,10 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/LayoutCheck.h"
+#include "print/PageLayout.h"
 #include "report/ReportLines.h"
 #include "report/ResultTable.h"
 #include "text/Cp1251.h"
-#include "ui/PageLayout.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "report/PrintReport.h"
 
+#include "print/PrinterTextDevice.h"
 #include "report/ReportLines.h"
 #include "ui/MessageBoxes.h"
-#include "ui/PrinterTextDevice.h"
 
 void PrintReport(const TextGridModel& grid, std::string_view group, std::string_view subject, std::string_view date) {
     if (grid.RowCount() < 2 || grid.Cell(0, 1).empty()) {

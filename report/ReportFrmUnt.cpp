@@ -62,7 +62,7 @@ void TReportForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A window coming back from being minimised is no new showing.
     if (!event->spontaneous()) {
-        RunHandler([this] { FormShow(); });
+        RunFormHandler([this] { FormShow(); });
     }
 }
 

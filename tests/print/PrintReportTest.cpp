@@ -1,10 +1,10 @@
 #include "report/PrintReport.h"
 
+#include "print/PrinterFont.h"
 #include "report/ResultTable.h"
 #include "testkit/Fixture.h"
 #include "tests/print/PdfQueueTest.h"
 #include "tests/support/ModalWatcher.h"
-#include "ui/PrinterFont.h"
 
 #include <QFontMetrics>
 #include <QPageSize>

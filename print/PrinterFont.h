@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PageLayout.h"
+#include "print/PageLayout.h"
 
 #include <QFont>
 

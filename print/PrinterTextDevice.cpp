@@ -1,9 +1,9 @@
-#include "ui/PrinterTextDevice.h"
+#include "print/PrinterTextDevice.h"
 
+#include "print/PageLayout.h"
+#include "print/PrinterFont.h"
+#include "print/Spooler.h"
 #include "text/Cp1251.h"
-#include "ui/PageLayout.h"
-#include "ui/PrinterFont.h"
-#include "ui/Spooler.h"
 
 #include <QFontMetrics>
 #include <QPageLayout>

@@ -1,4 +1,4 @@
-#include "ui/PageLayout.h"
+#include "print/PageLayout.h"
 
 #include <algorithm>
 #include <array>

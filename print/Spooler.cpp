@@ -1,4 +1,4 @@
-#include "ui/Spooler.h"
+#include "print/Spooler.h"
 
 #include <QFile>
 #include <cups/cups.h>

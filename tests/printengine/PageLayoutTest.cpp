@@ -1,8 +1,8 @@
-#include "ui/PageLayout.h"
+#include "print/PageLayout.h"
 
+#include "print/PrinterFont.h"
 #include "testkit/Fixture.h"
 #include "text/Cp1251.h"
-#include "ui/PrinterFont.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "ui/PrinterFont.h"
+#include "print/PrinterFont.h"
 
 #include "text/Cp1251.h"
 

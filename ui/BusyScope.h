@@ -1,0 +1,14 @@
+#pragma once
+
+// While one exists: the pointer shows the program is busy, and handlers of the windows (everything dispatched
+// through ConnectHandler / RunFormHandler of a form) are dropped instead of run; painting goes on. Scopes
+// nest: the program stays busy until the outermost one ends. For the GUI thread only.
+class BusyScope {
+public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+    static bool Active();
+};
