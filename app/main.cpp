@@ -1,12 +1,58 @@
 #include "app/AppWindows.h"
+#include "app/CommandLine.h"
+#include "app/HeadlessCommands.h"
+#include "app/SignalShutdown.h"
 #include "ui/Application.h"
 
+#include <QGuiApplication>
 #include <QIcon>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+// A command that needs no window runs under the offscreen platform, whatever display there is, and takes
+// none of the arguments, which are read already.
+int RunHeadless(HeadlessCommand& command, const DataDirs& dirs, char* programName) {
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* arguments[] = {programName, platformOption, offscreen, nullptr};
+    int count = 3;
+    QGuiApplication app(count, arguments);
+    try {
+        return command.Run(dirs);
+    } catch (const std::exception& error) {
+        Print(stderr, QStringLiteral("vedator: %1\n").arg(QString::fromLocal8Bit(error.what())));
+        return 1;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    const auto headlessCommands = HeadlessCommands();
+    const CommandLine commandLine = ParseCommandLine(RawArguments(argc, argv), headlessCommands);
+    if (commandLine.ExitStatus) {
+        Print(*commandLine.ExitStatus == 0 ? stdout : stderr, commandLine.Message);
+        return *commandLine.ExitStatus;
+    }
+    const DataDirs dirs =
+        commandLine.DataDir.empty() ? DataDirs::BesideExecutable() : DataDirs::At(commandLine.DataDir);
+    if (commandLine.Headless) {
+        return RunHeadless(*commandLine.Headless, dirs, argv[0]);
+    }
+
+    SignalShutdown::CatchSignals();
     Application app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/vedator-32.png")));
-    AppWindows windows(DataDirs::BesideExecutable());
+    AppWindows windows(dirs);
+    SignalShutdown shutdown(windows.MainForm);
     windows.MainForm.show();
-    return app.exec();
+    const int status = app.exec();
+    return shutdown.Signal() != 0 ? 128 + shutdown.Signal() : status;
 }

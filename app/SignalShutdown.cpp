@@ -1,0 +1,84 @@
+#include "app/SignalShutdown.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int pipeEnds[2] = {-1, -1};
+
+extern "C" void WriteSignalToPipe(int signal) {
+    const int savedErrno = errno;
+    const auto byte = static_cast<unsigned char>(signal);
+    // A full pipe already holds a signal that is still to be handled.
+    [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
+    errno = savedErrno;
+}
+
+const int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// How long a window that was closed gets to let its caller bring the main window back, in steps of kStepMs.
+constexpr int kStepMs = 10;
+constexpr int kMostSteps = 300;
+
+} // namespace
+
+void SignalShutdown::CatchSignals() {
+    if (pipeEnds[0] != -1 || pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = WriteSignalToPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kSignals) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+SignalShutdown::SignalShutdown(QWidget& mainWindow)
+    : mainWindow_(mainWindow), notifier_(new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this)) {
+    notifier_->setEnabled(pipeEnds[0] != -1);
+    connect(notifier_, &QSocketNotifier::activated, this, &SignalShutdown::Received);
+    step_.setInterval(kStepMs);
+    connect(&step_, &QTimer::timeout, this, &SignalShutdown::CloseNextWindow);
+}
+
+SignalShutdown::~SignalShutdown() = default;
+
+void SignalShutdown::Received() {
+    unsigned char byte = 0;
+    while (read(pipeEnds[0], &byte, 1) == 1) {
+        if (signal_ == 0) {
+            signal_ = byte;
+        }
+    }
+    if (signal_ != 0 && !step_.isActive()) {
+        // Not from inside this slot: the window that is open may be in the middle of something of its own.
+        step_.start();
+    }
+}
+
+// A modal window is closed first; its caller then shows the main window again, which is closed last. Each step
+// runs from the event loop, so that a caller whose modal window was closed has run on before the next step.
+void SignalShutdown::CloseNextWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) {
+            dialog->done(QDialog::Rejected);
+        }
+        waited_ = 0;
+        return;
+    }
+    if (mainWindow_.isVisible() || ++waited_ > kMostSteps) {
+        step_.stop();
+        mainWindow_.close();
+        QCoreApplication::exit(128 + signal_);
+    }
+}
