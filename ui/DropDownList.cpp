@@ -2,9 +2,11 @@
 
 #include "text/Cp1251.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCollator>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QStringList>
 #include <QStringListModel>
@@ -13,7 +15,12 @@
 
 namespace {
 
-bool IsRealFocusMove(const QFocusEvent& event) {
+bool IsRealFocusMove(const QWidget& list, const QFocusEvent& event) {
+    // A dialog shown again hands the focus back to the control that had it by sending that control a
+    // focus-in of its own, reason Tab, while the focus is still elsewhere: that is no move.
+    if ((event.type() == QEvent::FocusIn) != list.hasFocus()) {
+        return false;
+    }
     switch (event.reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
@@ -136,6 +143,8 @@ void DropDownList::AddItems(const std::vector<std::string>& items) {
     ByCode([&] {
         const QSignalBlocker quiet(this);
         items_->setStringList(all);
+        // Qt makes the first item current; the user has picked none.
+        setCurrentIndex(-1);
         // Adding items must not change what the user sees typed.
         lineEdit()->setText(text);
     });
@@ -143,10 +152,27 @@ void DropDownList::AddItems(const std::vector<std::string>& items) {
 
 void DropDownList::RemoveItem(int index) {
     const QString text = currentText();
+    // Qt makes the next item current when the current one goes; then none is.
+    const int current = currentIndex();
+    const int currentAfter = current == index ? -1 : current - (index < current ? 1 : 0);
     ByCode([&] {
         removeItem(index);
+        setCurrentIndex(currentAfter);
         lineEdit()->setText(text);
     });
+}
+
+void DropDownList::showPopup() {
+    QComboBox::showPopup();
+    // Qt highlights the current item, which the text may no longer be; of equal items, the current one.
+    const int listed = currentIndex() >= 0 && Item(currentIndex()) == Text() ? currentIndex() : ListedTextIndex(*this);
+    if (QItemSelectionModel* selection = view()->selectionModel()) {
+        if (listed >= 0) {
+            selection->setCurrentIndex(model()->index(listed, 0), QItemSelectionModel::ClearAndSelect);
+        } else {
+            selection->clear();
+        }
+    }
 }
 
 void DropDownList::Empty() {
@@ -158,14 +184,14 @@ void DropDownList::Empty() {
 
 void DropDownList::focusInEvent(QFocusEvent* event) {
     QComboBox::focusInEvent(event);
-    if (IsRealFocusMove(*event)) {
+    if (IsRealFocusMove(*this, *event)) {
         emit Entered();
     }
 }
 
 void DropDownList::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
-    if (IsRealFocusMove(*event)) {
+    if (IsRealFocusMove(*this, *event)) {
         emit Left();
     }
 }

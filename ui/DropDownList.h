@@ -10,7 +10,9 @@ class QStringListModel;
 // An editable drop-down list whose text and items are Windows-1251. Typed text stays exactly as typed.
 // Changed fires only for a user's pick (the text is the item by then) or a user's edit, once per edit,
 // whether typed or made through an assistive technology; never for changes made by code. Entered and
-// Left fire only when the keyboard focus really moves in or out, by mouse or Tab.
+// Left fire only when the keyboard focus really moves in or out, by mouse or Tab. No item is current
+// after the items are set, so the first Down picks the first item, and the popup highlights only an
+// item equal to the text.
 class DropDownList : public QComboBox {
     Q_OBJECT
 
@@ -30,6 +32,8 @@ public:
     void RemoveItem(int index);
     // Removes the items and empties the text.
     void Empty();
+
+    void showPopup() override;
 
 signals:
     void Changed();

@@ -9,11 +9,13 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testkit::Cp;
@@ -58,6 +60,42 @@ TEST_F(ListsWindow, TypedTextStaysAsTypedAndEveryEditIsOneChange) {
     EXPECT_EQ(a->Text(), Cp("б"));
     EXPECT_EQ(a->ItemCount(), 3);
     EXPECT_EQ(log, QStringList({"a.change", "a.change", "a.change"}));
+}
+
+TEST_F(ListsWindow, EveryKindOfUserEditIsExactlyOneChange) {
+    struct Case {
+        const char* name;
+        std::function<void()> edit; // on a, holding "ба" with the cursor at its end
+    };
+    const Case cases[] = {
+        {"one character typed", [&] { TypeText(a, "н"); }},
+        {"Backspace", [&] { QTest::keyClick(a, Qt::Key_Backspace); }},
+        {"Delete",
+         [&] {
+             a->lineEdit()->setCursorPosition(0);
+             QTest::keyClick(a, Qt::Key_Delete);
+         }},
+        {"paste",
+         [&] {
+             QApplication::clipboard()->setText("нан");
+             QTest::keyClick(a, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"undo",
+         [&] {
+             TypeText(a, "н");
+             QTest::qWait(10);
+             log.clear();
+             QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+         }},
+    };
+    for (const auto& c : cases) {
+        a->SetText(Cp("ба"));
+        a->lineEdit()->end(false);
+        log.clear();
+        c.edit();
+        QTest::qWait(10); // an edit told late would show here
+        EXPECT_EQ(log, QStringList({"a.change"})) << c.name;
+    }
 }
 
 TEST_F(ListsWindow, EnterOrLeavingOnTextThatEqualsAnItemIsNoPick) {
@@ -119,6 +157,103 @@ TEST_F(ListsWindow, SteppingThroughItemsWithTheArrowKeysIsOnePickEach) {
     QTest::keyClick(a, Qt::Key_Down);
     EXPECT_EQ(log, QStringList({"a.change", "a.change"}));
     EXPECT_EQ(a->currentText(), a->itemText(a->currentIndex()));
+}
+
+TEST_F(ListsWindow, AfterTheItemsAreSetNoItemIsCurrentSoTheFirstDownPicksTheFirst) {
+    struct Case {
+        const char* name;
+        std::function<void()> act; // on b, filled with "первый", "второй", "третий" and focused
+        std::string text;
+        int changes;
+    };
+    const Case cases[] = {
+        {"Down", [&] { QTest::keyClick(b, Qt::Key_Down); }, "первый", 1},
+        {"Down twice",
+         [&] {
+             QTest::keyClick(b, Qt::Key_Down);
+             QTest::keyClick(b, Qt::Key_Down);
+         },
+         "второй", 2},
+        {"Up with no current item", [&] { QTest::keyClick(b, Qt::Key_Up); }, "", 0},
+        {"Down after the current item was removed",
+         [&] {
+             PickItem(b, "второй");
+             b->RemoveItem(1);
+             b->SetText({});
+             QTest::keyClick(b, Qt::Key_Down);
+         },
+         "первый", 2},
+        {"Down after an item before the current one was removed",
+         [&] {
+             PickItem(b, "второй");
+             b->RemoveItem(0);
+             QTest::keyClick(b, Qt::Key_Down);
+         },
+         "третий", 2},
+        {"Down in the popup, then Return",
+         [&] {
+             QTest::keyClick(b, Qt::Key_Down, Qt::AltModifier);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return b->view()->isVisible(); }));
+             QTest::keyClick(b->view(), Qt::Key_Down);
+             QTest::keyClick(b->view(), Qt::Key_Return);
+         },
+         "первый", 1},
+        {"filled again after a pick",
+         [&] {
+             PickItem(b, "третий");
+             b->Empty();
+             b->AddItems({Cp("первый"), Cp("второй"), Cp("третий")});
+             QTest::keyClick(b, Qt::Key_Down);
+         },
+         "первый", 2},
+    };
+    for (const auto& c : cases) {
+        b->Empty();
+        b->AddItems({Cp("первый"), Cp("второй"), Cp("третий")});
+        ClickInto(b);
+        EXPECT_EQ(b->currentIndex(), -1) << c.name;
+        log.clear();
+        c.act();
+        QTest::qWait(10);
+        EXPECT_EQ(b->currentText().toStdString(), c.text) << c.name;
+        EXPECT_EQ(log.count("b.change"), c.changes) << c.name << ": " << log.join(' ').toStdString();
+    }
+}
+
+TEST_F(ListsWindow, ThePopupHighlightsOnlyAnItemEqualToTheText) {
+    struct Case {
+        const char* name;
+        std::function<void()> before; // on b, filled with "x", "y", "x" and focused
+        int highlighted;
+    };
+    const Case cases[] = {
+        {"freshly filled", [] {}, -1},
+        {"text equal to an item", [&] { b->SetText("y"); }, 1},
+        {"text equal to two items", [&] { b->SetText("x"); }, 0},
+        {"the current one of two equal items",
+         [&] {
+             PickItem(b, "x");
+             b->setCurrentIndex(2);
+         },
+         2},
+        {"an item picked, then the text edited",
+         [&] {
+             PickItem(b, "y");
+             TypeText(b, "z");
+         },
+         -1},
+    };
+    for (const auto& c : cases) {
+        b->Empty();
+        b->AddItems({"x", "y", "x"});
+        ClickInto(b);
+        c.before();
+        QTest::keyClick(b, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return b->view()->isVisible(); })) << c.name;
+        EXPECT_EQ(b->view()->currentIndex().row(), c.highlighted) << c.name;
+        QTest::keyClick(b->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !b->view()->isVisible(); })) << c.name;
+    }
 }
 
 TEST_F(ListsWindow, ChangesMadeByCodeFireNothing) {
