@@ -8,12 +8,17 @@
 #include "ui/DropDownList.h"
 #include "ui/TextGrid.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using testkit::Cp;
@@ -182,6 +187,96 @@ TEST_F(ReportForm, TypedTextThatIsNotListedIsClearedWhereTheCascadeChecksIt) {
         EXPECT_EQ(form.SubjCB->currentText(), c.subject) << c.name;
         EXPECT_EQ(form.DateCB->currentText(), c.date) << c.name;
         EXPECT_EQ(form.Grid().RowCount(), c.rows + 1) << c.name;
+    }
+}
+
+// Moving into the subject list, or a subject picked while the focus stays elsewhere (through the
+// accessibility interface, which opens the popup without moving the focus), empties the date list and the
+// table, from wherever the focus was once the results are shown.
+TEST_F(ReportForm, TheSubjectListResetsDatesAndTableWhereverTheFocusComesFrom) {
+    const auto pickSubjectFromOutside = [&] {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.SubjCB);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->actionInterface(), nullptr);
+        list->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.SubjCB->view()->isVisible(); }));
+        form.SubjCB->view()->setCurrentIndex(form.SubjCB->model()->index(0, 0));
+        QTest::keyClick(form.SubjCB->view(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.SubjCB->view()->isVisible(); }));
+    };
+    struct Case {
+        const char* name;
+        QWidget* from;
+        std::function<void()> act;
+        const char* subject;
+        QWidget* focus;
+    };
+    const Case cases[] = {
+        {"date list, click into the subject list", form.DateCB, [&] { ClickInto(form.SubjCB); }, "", form.SubjCB},
+        {"date list, Tab", form.DateCB, [&] { QTest::keyClick(form.DateCB, Qt::Key_Tab); }, "", form.SubjCB},
+        {"grid, click into the subject list", form.sg1, [&] { ClickInto(form.SubjCB); }, "", form.SubjCB},
+        {"grid, Tab twice", form.sg1,
+         [&] {
+             QTest::keyClick(form.sg1, Qt::Key_Tab);
+             QTest::keyClick(form.DateCB, Qt::Key_Tab);
+         },
+         "", form.SubjCB},
+        {"date list, a subject picked from outside", form.DateCB, pickSubjectFromOutside, "История", form.DateCB},
+        {"grid, a subject picked from outside", form.sg1, pickSubjectFromOutside, "История", form.sg1},
+    };
+    for (const auto& c : cases) {
+        form.hide();
+        ShowAndActivate(form);
+        ChooseTest(form, "5А", "Физика", "12.05.2004");
+        ClickInto(c.from);
+        ASSERT_EQ(QApplication::focusWidget(), c.from) << c.name;
+        ASSERT_EQ(Surnames().size(), 3) << c.name;
+        c.act();
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.name;
+        EXPECT_EQ(form.SubjCB->currentText(), c.subject) << c.name;
+        EXPECT_EQ(Items(form.SubjCB), QStringList({"История", "Физика"})) << c.name;
+        EXPECT_EQ(form.DateCB->currentText(), "") << c.name;
+        EXPECT_EQ(form.DateCB->count(), 0) << c.name;
+        EXPECT_EQ(Surnames(), QStringList({""})) << c.name;
+        EXPECT_EQ(form.GroupCB->currentText(), "5А") << c.name;
+    }
+}
+
+// The focus going back to the list that had it, when the window is shown again, is no entering.
+TEST_F(ReportForm, ShowingTheWindowAgainEntersNoList) {
+    struct Case {
+        const char* name;
+        DropDownList* list;
+        bool modal;
+    };
+    const Case cases[] = {
+        {"date list, show", form.DateCB, false},
+        {"date list, exec", form.DateCB, true},
+        {"subject list, show", form.SubjCB, false},
+        {"subject list, exec", form.SubjCB, true},
+    };
+    for (const auto& c : cases) {
+        ClickInto(c.list);
+        ASSERT_EQ(QApplication::focusWidget(), c.list) << c.name;
+        form.hide();
+        QSignalSpy entered(c.list, &DropDownList::Entered);
+        QWidget* focusShown = nullptr;
+        if (c.modal) {
+            QTimer::singleShot(0, [&] {
+                Activate(form);
+                focusShown = QApplication::focusWidget();
+                form.BitBtn1->click();
+            });
+            form.exec();
+        } else {
+            ShowAndActivate(form);
+            focusShown = QApplication::focusWidget();
+        }
+        EXPECT_EQ(entered.count(), 0) << c.name;
+        EXPECT_EQ(focusShown, c.list) << c.name;
+        if (!form.isVisible()) {
+            ShowAndActivate(form);
+        }
     }
 }
 
