@@ -1,11 +1,22 @@
 #include "ui/BitBtn.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <map>
 #include <utility>
 
 namespace {
+
+bool IsEnter(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The same key stroke as Space, which the button already takes as a press.
+QKeyEvent AsSpace(const QKeyEvent& event) {
+    return QKeyEvent(event.type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), event.isAutoRepeat());
+}
 
 // One picture of the style at the size asked for. An icon of the style would read and decode every size
 // the style has of it, up to 128 pixels, at each start of the program; a button needs one. The disabled
@@ -48,4 +59,24 @@ BitBtn::BitBtn(QWidget* parent) : QPushButton(parent) {
 void BitBtn::SetGlyph(QStyle::StandardPixmap picture, int size) {
     setIcon(StyleGlyphs::Of(style()).Glyph(picture, size));
     setIconSize(QSize(size, size));
+}
+
+void BitBtn::keyPressEvent(QKeyEvent* event) {
+    if (IsEnter(*event)) {
+        QKeyEvent space = AsSpace(*event);
+        QPushButton::keyPressEvent(&space);
+        event->setAccepted(space.isAccepted());
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void BitBtn::keyReleaseEvent(QKeyEvent* event) {
+    if (IsEnter(*event)) {
+        QKeyEvent space = AsSpace(*event);
+        QPushButton::keyReleaseEvent(&space);
+        event->setAccepted(space.isAccepted());
+        return;
+    }
+    QPushButton::keyReleaseEvent(event);
 }

@@ -4,15 +4,19 @@
 #include "report/ReportFrmUnt.h"
 #include "testkit/Fixture.h"
 #include "tests/support/FormDriver.h"
+#include "tests/support/ModalWatcher.h"
 #include "ui/BitBtn.h"
 #include "ui/DropDownList.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,10 @@ protected:
 
     // Presses a button of the main window and acts inside the modal window it opens.
     void WhileModal(QPushButton* button, const std::function<void(QWidget*)>& inside) {
+        WhileModal([button] { QTest::mouseClick(button, Qt::LeftButton); }, inside);
+    }
+
+    void WhileModal(const std::function<void()>& press, const std::function<void(QWidget*)>& inside) {
         bool ran = false;
         QTimer::singleShot(0, [&] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -39,7 +47,7 @@ protected:
                 modal->close();
             }
         });
-        QTest::mouseClick(button, Qt::LeftButton);
+        press();
         EXPECT_TRUE(ran);
     }
 
@@ -132,4 +140,88 @@ TEST_F(MainForm, ClosingTheReportWindowInsideTheProgramsLoopDoesNotEndTheProgram
         QTimer::singleShot(100, [&] { QApplication::exit(main.isVisible() ? 7 : 8); });
     });
     EXPECT_EQ(QApplication::exec(), 7);
+}
+
+TEST_F(MainForm, EnterPressesTheFocusedButtonOfEveryWindowAndNoButtonFromAList) {
+    const auto clicks = [](std::initializer_list<BitBtn*> buttons) {
+        auto spies = std::make_shared<std::vector<std::unique_ptr<QSignalSpy>>>();
+        for (BitBtn* button : buttons) {
+            spies->push_back(std::make_unique<QSignalSpy>(button, &QPushButton::clicked));
+        }
+        return [spies] {
+            std::vector<int> counts;
+            for (const auto& spy : *spies) {
+                counts.push_back(static_cast<int>(spy->count()));
+            }
+            return counts;
+        };
+    };
+    const auto enterOn = [](QWidget* control) {
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Return);
+    };
+
+    EXPECT_EQ(QApplication::focusWidget(), main.RepBtn); // at start
+    WhileModal([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
+               [&](QWidget* modal) {
+                   EXPECT_EQ(modal, report);
+                   const auto reportClicks = clicks({report->PrnBtn, report->BitBtn1});
+                   for (DropDownList* list : {report->GroupCB, report->SubjCB, report->DateCB}) {
+                       enterOn(list);
+                   }
+                   EXPECT_EQ(reportClicks(), std::vector<int>({0, 0}));
+                   EXPECT_TRUE(report->isVisible());
+                   ModalWatcher watcher; // the empty table's message
+                   enterOn(report->PrnBtn);
+                   EXPECT_EQ(watcher.Boxes().size(), 1u);
+                   enterOn(report->BitBtn1);
+                   EXPECT_EQ(reportClicks(), std::vector<int>({1, 1}));
+                   EXPECT_FALSE(report->isVisible());
+               });
+    EXPECT_TRUE(main.isVisible());
+
+    WhileModal([&] { enterOn(main.BitBtn2); },
+               [&](QWidget* modal) {
+                   EXPECT_EQ(modal, admin);
+                   const auto adminClicks = clicks({admin->Del1Btn, admin->Del2Btn, admin->BitBtn1});
+                   enterOn(admin->GroupCB);
+                   enterOn(admin->GroupCB2);
+                   EXPECT_EQ(adminClicks(), std::vector<int>({0, 0, 0}));
+                   enterOn(admin->Del1Btn);
+                   enterOn(admin->Del2Btn);
+                   EXPECT_TRUE(admin->isVisible());
+                   enterOn(admin->BitBtn1);
+                   EXPECT_EQ(adminClicks(), std::vector<int>({1, 1, 1}));
+                   EXPECT_FALSE(admin->isVisible());
+               });
+    EXPECT_TRUE(main.isVisible());
+
+    enterOn(main.ExitBtn);
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainForm, TheFirstDownInEveryFreshlyFilledListPicksItsFirstItem) {
+    tree.Results("5А", "История", "01.09.2004", {testkit::Person("Ильин")});
+    tree.Results("5А", "Физика", "12.05.2004", {testkit::Person("Петров")});
+    tree.Reference("5А.gro");
+    tree.Reference("6В.gro");
+    const auto down = [](DropDownList* list) {
+        QTest::keyClick(list, Qt::Key_Down);
+        return list->currentText();
+    };
+    WhileModal(main.RepBtn, [&](QWidget*) {
+        ClickInto(report->GroupCB);
+        EXPECT_EQ(down(report->GroupCB), "5А");
+        ClickInto(report->SubjCB);
+        EXPECT_EQ(down(report->SubjCB), "История");
+        ClickInto(report->DateCB);
+        EXPECT_EQ(down(report->DateCB), "01.09.2004");
+        EXPECT_EQ(report->Grid().RowCount(), 2);
+    });
+    WhileModal(main.BitBtn2, [&](QWidget*) {
+        ClickInto(admin->GroupCB);
+        EXPECT_EQ(down(admin->GroupCB), "5А");
+        ClickInto(admin->GroupCB2);
+        EXPECT_EQ(down(admin->GroupCB2), "5А");
+    });
 }
