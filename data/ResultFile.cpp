@@ -1,5 +1,6 @@
 #include "data/ResultFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,10 +23,14 @@ std::unique_ptr<ResultFile> ResultFile::Open(const std::filesystem::path& path) 
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<ResultFile>(new ResultFile(fd));
+    return std::unique_ptr<ResultFile>(new ResultFile(fd, info.st_size));
 }
 
-ResultFile::ResultFile(int fd) : fd_(fd), buffer_(kBufferSize) {}
+// A small file gets a small buffer: a subject's gradebook opens hundreds of them. One record more than the
+// file holds lets records appended meanwhile be read too.
+ResultFile::ResultFile(int fd, off_t size)
+    : fd_(fd),
+      buffer_(std::min(kBufferSize, static_cast<std::size_t>(std::max<off_t>(size, 0)) + result_layout::kRecordSize)) {}
 
 ResultFile::~ResultFile() {
     ::close(fd_);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <sys/types.h>
 #include <vector>
 
 // A read that failed after the file was opened; what() is the text the user is shown.
@@ -30,7 +31,7 @@ public:
     TResultRec ReadNext();
 
 private:
-    explicit ResultFile(int fd);
+    ResultFile(int fd, off_t size);
     // Reads more bytes into the buffer; false at the end of the file.
     bool Fill();
 
