@@ -1,5 +1,6 @@
 #include "report/Gradebook.h"
 
+#include "data/DiskNames.h"
 #include "data/NameList.h"
 #include "data/ResultFile.h"
 #include "report/TestDates.h"
@@ -12,16 +13,45 @@
 
 namespace {
 
-// A person's three names in one string that no other three names give: each is preceded by its length.
-std::string PersonKey(const TResultRec& rec) {
-    std::string key;
-    key.reserve(3 + rec.Surname.size() + rec.FirstName.size() + rec.Patronymic.size());
-    for (const std::string* name : {&rec.Surname, &rec.FirstName, &rec.Patronymic}) {
-        const auto length = static_cast<std::uint32_t>(name->size());
-        key.append(reinterpret_cast<const char*>(&length), sizeof length).append(*name);
+// Finds people by their three names without building a key for each record: a hash of the names leads to
+// the people that share it, whose three names are then compared byte for byte.
+class PersonIndex {
+public:
+    explicit PersonIndex(std::vector<GradebookPerson>& people) : people_(people) {}
+
+    int Find(TResultRec& rec) {
+        const std::size_t hash = Hash(rec);
+        const auto [at, added] = firstWithHash_.try_emplace(hash, static_cast<int>(people_.size()));
+        if (!added) {
+            for (int person = at->second; person >= 0; person = nextWithHash_[static_cast<std::size_t>(person)]) {
+                const GradebookPerson& p = people_[static_cast<std::size_t>(person)];
+                if (p.surname == rec.Surname && p.firstName == rec.FirstName && p.patronymic == rec.Patronymic) {
+                    return person;
+                }
+            }
+        }
+        const int person = static_cast<int>(people_.size());
+        nextWithHash_.push_back(added ? -1 : at->second);
+        at->second = person;
+        GradebookPerson& named = people_.emplace_back();
+        named.surname = std::move(rec.Surname);
+        named.firstName = std::move(rec.FirstName);
+        named.patronymic = std::move(rec.Patronymic);
+        return person;
     }
-    return key;
-}
+
+private:
+    // Surname and first name tell a class's people apart nearly always; the patronymic is left to the
+    // comparison, which saves a third of the hashing.
+    static std::size_t Hash(const TResultRec& rec) {
+        const std::hash<std::string_view> hash;
+        return hash(rec.Surname) * 0x9E3779B97F4A7C15ull + hash(rec.FirstName);
+    }
+
+    std::vector<GradebookPerson>& people_;
+    std::unordered_map<std::size_t, int> firstWithHash_; // the latest person with each hash
+    std::vector<int> nextWithHash_;                      // per person, the one before it with its hash
+};
 
 struct ReadRecord {
     int person; // in order of first appearance
@@ -47,16 +77,19 @@ std::int64_t Gradebook::MarkSum() const {
 
 Gradebook ReadGradebook(const DataDirs& dirs, std::string_view group, std::string_view subject) {
     Gradebook book;
-    for (auto& name : GradebookColumns(ListNames(dirs.SubjectDir(group, subject)))) {
+    const auto subjectDir = dirs.SubjectDir(group, subject);
+    for (auto& name : GradebookColumns(ListNames(subjectDir))) {
         book.tests_.emplace_back().name = std::move(name);
     }
 
     std::vector<ReadRecord> records;
-    std::unordered_map<std::string, int> personOf;
+    records.reserve(book.tests_.size() * 64);
+    PersonIndex index(book.people_);
     for (int test = 0; test < book.TestCount(); ++test) {
         GradebookTest& column = book.tests_[static_cast<std::size_t>(test)];
-        const auto path = dirs.ResultFile(group, subject, column.name);
-        const auto file = path ? ResultFile::Open(*path) : nullptr;
+        // The path loading the date builds, with the subject's directory found once for all of them.
+        const auto fileName = subjectDir ? NameToDisk(column.name + ".res") : std::nullopt;
+        const auto file = fileName ? ResultFile::Open(*subjectDir / *fileName) : nullptr;
         if (!file) {
             column.read = GradebookTest::Read::NotOpened;
             continue;
@@ -64,14 +97,8 @@ Gradebook ReadGradebook(const DataDirs& dirs, std::string_view group, std::strin
         try {
             while (!file->AtEnd()) {
                 TResultRec rec = file->ReadNext();
-                const auto [at, added] = personOf.try_emplace(PersonKey(rec), book.PersonCount());
-                if (added) {
-                    GradebookPerson& person = book.people_.emplace_back();
-                    person.surname = std::move(rec.Surname);
-                    person.firstName = std::move(rec.FirstName);
-                    person.patronymic = std::move(rec.Patronymic);
-                }
-                records.push_back({at->second, test, {rec.TestTime, rec.Questions, rec.Correct, rec.Mark}});
+                const int person = index.Find(rec);
+                records.push_back({person, test, {rec.TestTime, rec.Questions, rec.Correct, rec.Mark}});
             }
         } catch (const ReadError& error) {
             column.read = GradebookTest::Read::Partly;
