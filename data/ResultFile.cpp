@@ -9,8 +9,9 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::size_t kBufferSize = 1000 * result_layout::kRecordSize;
-}
+// About a megabyte a read: few calls even where each one crosses a network.
+constexpr std::size_t kBufferSize = 8192 * result_layout::kRecordSize;
+} // namespace
 
 std::unique_ptr<ResultFile> ResultFile::Open(const std::filesystem::path& path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused right after.
@@ -62,6 +63,10 @@ bool ResultFile::AtEnd() {
 }
 
 TResultRec ResultFile::ReadNext() {
+    return DecodeResultRec(ReadNextBytes());
+}
+
+std::span<const std::byte, result_layout::kRecordSize> ResultFile::ReadNextBytes() {
     while (end_ - begin_ < result_layout::kRecordSize) {
         if (!Fill()) {
             throw ReadError("Read beyond end of file");
@@ -70,5 +75,5 @@ TResultRec ResultFile::ReadNext() {
     const std::span<const std::byte, result_layout::kRecordSize> record(buffer_.data() + begin_,
                                                                         result_layout::kRecordSize);
     begin_ += result_layout::kRecordSize;
-    return DecodeResultRec(record);
+    return record;
 }

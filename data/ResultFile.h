@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <sys/types.h>
 #include <vector>
@@ -14,8 +15,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a result file record by record. Opened for reading only and without a lock, so other programs
-// go on reading and appending; the end is decided on bytes, afresh at every test.
+// Reads a result file record by record, in large blocks: the end is where a read gives nothing at a record's
+// boundary, so records other programs append meanwhile are read too. Opened for reading only and without a
+// lock, so other programs go on reading and appending.
 class ResultFile {
 public:
     // Nothing when the file cannot be opened: missing, unreadable, or not a regular file (a directory,
@@ -29,6 +31,8 @@ public:
     bool AtEnd();
     // Throws ReadError: "Read beyond end of file" for a trailing incomplete record, or the system's text.
     TResultRec ReadNext();
+    // The same, as the record's bytes: they stay valid until the next read.
+    std::span<const std::byte, result_layout::kRecordSize> ReadNextBytes();
 
 private:
     ResultFile(int fd, off_t size);

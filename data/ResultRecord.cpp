@@ -18,22 +18,33 @@ template <class T> T LittleEndian(Bytes bytes, std::size_t offset) {
     return std::bit_cast<T>(raw);
 }
 
-std::string ShortString(Bytes bytes, std::size_t offset, std::size_t capacity) {
+std::string_view ShortString(Bytes bytes, std::size_t offset, std::size_t capacity) {
     const auto length = std::min(static_cast<std::size_t>(bytes[offset]), capacity);
-    return std::string(reinterpret_cast<const char*>(bytes.data() + offset + 1), length);
+    return std::string_view(reinterpret_cast<const char*>(bytes.data() + offset + 1), length);
 }
 
 } // namespace
 
-TResultRec DecodeResultRec(Bytes bytes) {
+ResultFields DecodeResultFields(Bytes bytes) {
     using namespace result_layout;
-    TResultRec rec;
-    rec.TestTime = LittleEndian<double>(bytes, kTestTime);
-    rec.Surname = ShortString(bytes, kSurname, kSurnameChars);
-    rec.FirstName = ShortString(bytes, kFirstName, kFirstNameChars);
-    rec.Patronymic = ShortString(bytes, kPatronymic, kPatronymicChars);
-    rec.Questions = LittleEndian<std::int32_t>(bytes, kQuestions);
-    rec.Correct = LittleEndian<std::int32_t>(bytes, kCorrect);
-    rec.Mark = static_cast<std::uint8_t>(bytes[kMark]);
-    return rec;
+    ResultFields fields;
+    fields.TestTime = LittleEndian<double>(bytes, kTestTime);
+    fields.Surname = ShortString(bytes, kSurname, kSurnameChars);
+    fields.FirstName = ShortString(bytes, kFirstName, kFirstNameChars);
+    fields.Patronymic = ShortString(bytes, kPatronymic, kPatronymicChars);
+    fields.Questions = LittleEndian<std::int32_t>(bytes, kQuestions);
+    fields.Correct = LittleEndian<std::int32_t>(bytes, kCorrect);
+    fields.Mark = static_cast<std::uint8_t>(bytes[kMark]);
+    return fields;
+}
+
+TResultRec DecodeResultRec(Bytes bytes) {
+    const ResultFields fields = DecodeResultFields(bytes);
+    return {fields.TestTime,
+            std::string(fields.Surname),
+            std::string(fields.FirstName),
+            std::string(fields.Patronymic),
+            fields.Questions,
+            fields.Correct,
+            fields.Mark};
 }

@@ -145,9 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     static const QString format = LongTimeFormat();
+    static const TimeOfDayFormat timeFormat(format);
     std::vector<std::array<std::string, 7>> rows;
     for (const TResultRec& rec : alone.records) {
-        rows.push_back(ResultCells(rec, format));
+        rows.push_back(ResultCells(rec, timeFormat));
         CheckCells(rec, rows.back(), format);
     }
     if (!trailingPart) {

@@ -2,7 +2,6 @@
 
 #include "text/Cp1251.h"
 
-#include <QLocale>
 #include <QTime>
 #include <charconv>
 #include <cmath>
@@ -20,10 +19,71 @@ template <class T> std::string Decimal(T value) {
     return std::string(digits, result.ptr);
 }
 
+// The milliseconds since midnight of a date-time in days, or -1 for one that is none. The whole date-time
+// is rounded, so 23:59:59.9996 is midnight; before 1899 the fraction counts forward.
+long long MillisOfDay(double testTime) {
+    if (!std::isfinite(testTime) || testTime < kFirstDay || testTime >= kEndOfLastDay) {
+        return -1;
+    }
+    return std::llabs(std::llround(testTime * static_cast<double>(kMsPerDay))) % kMsPerDay;
+}
+
+// How often the character at i repeats from there on.
+qsizetype RepeatCount(const QString& format, qsizetype i) {
+    qsizetype j = i + 1;
+    while (j < format.size() && format[j] == format[i]) {
+        ++j;
+    }
+    return j - i;
+}
+
+// The text of a quoted part starting at i, which is moved past it; two quotes stand for one.
+QString QuotedText(const QString& format, qsizetype& i) {
+    ++i;
+    if (i == format.size()) {
+        return {};
+    }
+    if (format[i] == u'\'') {
+        ++i;
+        return QStringLiteral("'");
+    }
+    QString text;
+    while (i < format.size()) {
+        if (format[i] == u'\'') {
+            if (i + 1 < format.size() && format[i + 1] == u'\'') {
+                text += u'\'';
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        text += format[i++];
+    }
+    if (i < format.size()) {
+        ++i;
+    }
+    return text;
+}
+
+// A marker of the morning or afternoon anywhere outside quotes turns the hours into a twelve-hour clock.
+bool HasAmPm(const QString& format) {
+    for (qsizetype i = 0; i < format.size();) {
+        if (format[i] == u'\'') {
+            QuotedText(format, i);
+            continue;
+        }
+        if (format[i] == u'a' || format[i] == u'A') {
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
 } // namespace
 
-QString LongTimeFormat() {
-    const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+QString LongTimeFormat(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
     QString withoutZone;
     bool quoted = false;
     for (const QChar ch : format) {
@@ -37,21 +97,154 @@ QString LongTimeFormat() {
     return withoutZone.trimmed();
 }
 
-std::string TimeOfDayText(double testTime, const QString& format) {
-    if (!std::isfinite(testTime) || testTime < kFirstDay || testTime >= kEndOfLastDay) {
-        return {};
+TimeOfDayFormat::TimeOfDayFormat(const QString& format, const QLocale& locale) : format_(format), locale_(locale) {
+    for (unsigned d = 0; d < digits_.size(); ++d) {
+        digits_[d] = EncodeCp1251(locale.toString(QTime(0, 0, static_cast<int>(d)), u"s"));
     }
-    // The whole date-time is rounded, so 23:59:59.9996 is midnight; before 1899 the fraction counts forward.
-    const long long ms = std::llabs(std::llround(testTime * static_cast<double>(kMsPerDay))) % kMsPerDay;
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
-    return EncodeCp1251(QLocale::system().toString(time, format));
+    const bool twelveHours = HasAmPm(format);
+    auto literal = [&](const QString& text) {
+        if (pieces_.empty() || pieces_.back().field != Field::Literal) {
+            pieces_.push_back({Field::Literal, 0, {}, {}});
+        }
+        pieces_.back().text += EncodeCp1251(text);
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        if (format[i] == u'\'') {
+            literal(QuotedText(format, i));
+            continue;
+        }
+        const QChar ch = format[i];
+        const qsizetype repeat = RepeatCount(format, i);
+        const int upToTwo = repeat >= 2 ? 2 : 1;
+        switch (ch.unicode()) {
+        case u'h':
+            pieces_.push_back({twelveHours ? Field::Hour12 : Field::Hour, upToTwo, {}, {}});
+            i += upToTwo;
+            break;
+        case u'H':
+            pieces_.push_back({Field::Hour, upToTwo, {}, {}});
+            i += upToTwo;
+            break;
+        case u'm':
+            pieces_.push_back({Field::Minute, upToTwo, {}, {}});
+            i += upToTwo;
+            break;
+        case u's':
+            pieces_.push_back({Field::Second, upToTwo, {}, {}});
+            i += upToTwo;
+            break;
+        case u'z':
+            pieces_.push_back({repeat >= 3 ? Field::Millis : Field::MillisTrimmed, 3, {}, {}});
+            i += repeat >= 3 ? 3 : 1;
+            // Trailing zeros are cut a code unit at a time, which splits a zero beyond the BMP.
+            throughLocale_ = throughLocale_ || (repeat < 3 && locale.zeroDigit().size() != 1);
+            break;
+        case u'a':
+        case u'A': {
+            // "a" and "ap" in lower case, "A" and "AP" in upper, "aP" and "Ap" as the locale writes them.
+            const bool pair = i + 1 < format.size() && (format[i + 1] == u'p' || format[i + 1] == u'P');
+            const bool upper = ch == u'A';
+            const bool cased = !pair || format[i + 1] == (upper ? u'P' : u'p');
+            const auto text = [&](const QString& marker) {
+                return EncodeCp1251(!cased ? marker : upper ? marker.toUpper() : marker.toLower());
+            };
+            pieces_.push_back({Field::AmPm, 0, text(locale.amText()), text(locale.pmText())});
+            i += pair ? 2 : 1;
+            break;
+        }
+        case u't':
+            throughLocale_ = true;
+            i += 1;
+            break;
+        default:
+            literal(QString(repeat, ch));
+            i += repeat;
+            break;
+        }
+    }
 }
 
-std::array<std::string, 7> ResultCells(const TResultRec& rec, const QString& timeFormat) {
+void TimeOfDayFormat::AppendNumber(unsigned value, int width, std::string& out) const {
+    char reversed[4];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>(value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int pad = count; pad < width; ++pad) {
+        out += digits_[0];
+    }
+    while (count > 0) {
+        out += digits_[static_cast<unsigned char>(reversed[--count])];
+    }
+}
+
+void TimeOfDayFormat::Append(double testTime, std::string& out) const {
+    const long long ms = MillisOfDay(testTime);
+    if (ms < 0) {
+        return;
+    }
+    if (throughLocale_) {
+        out += EncodeCp1251(locale_.toString(QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), format_));
+        return;
+    }
+    const auto millis = static_cast<unsigned>(ms % 1000);
+    const auto second = static_cast<unsigned>(ms / 1000 % 60);
+    const auto minute = static_cast<unsigned>(ms / 60000 % 60);
+    const auto hour = static_cast<unsigned>(ms / 3600000);
+    for (const Piece& piece : pieces_) {
+        switch (piece.field) {
+        case Field::Literal:
+            out += piece.text;
+            break;
+        case Field::Hour:
+            AppendNumber(hour, piece.width, out);
+            break;
+        case Field::Hour12:
+            AppendNumber(hour == 0 ? 12 : hour > 12 ? hour - 12 : hour, piece.width, out);
+            break;
+        case Field::Minute:
+            AppendNumber(minute, piece.width, out);
+            break;
+        case Field::Second:
+            AppendNumber(second, piece.width, out);
+            break;
+        case Field::Millis:
+            AppendNumber(millis, 3, out);
+            break;
+        case Field::MillisTrimmed: {
+            // As a decimal fraction of the second: up to two trailing zeros go.
+            unsigned value = millis;
+            int width = 3;
+            for (int cut = 0; cut < 2 && value % 10 == 0; ++cut) {
+                value /= 10;
+                --width;
+            }
+            AppendNumber(value, width, out);
+            break;
+        }
+        case Field::AmPm:
+            out += hour < 12 ? piece.text : piece.afternoon;
+            break;
+        }
+    }
+}
+
+std::string TimeOfDayFormat::Text(double testTime) const {
+    std::string text;
+    Append(testTime, text);
+    return text;
+}
+
+std::string TimeOfDayText(double testTime, const QString& format) {
+    return TimeOfDayFormat(format).Text(testTime);
+}
+
+std::array<std::string, 7> ResultCells(const TResultRec& rec, const TimeOfDayFormat& timeFormat) {
     return {rec.Surname,
             rec.FirstName,
             rec.Patronymic,
-            TimeOfDayText(rec.TestTime, timeFormat),
+            timeFormat.Text(rec.TestTime),
             Decimal(rec.Questions),
             Decimal(rec.Correct),
             Decimal(unsigned{rec.Mark})};

@@ -2,16 +2,47 @@
 
 #include "data/ResultRecord.h"
 
+#include <QLocale>
 #include <QString>
 #include <array>
 #include <string>
+#include <vector>
 
-// The system's long time format without its time-zone part: a time in a result file has no zone.
-QString LongTimeFormat();
+// A locale's long time format without its time-zone part: a time in a result file has no zone.
+QString LongTimeFormat(const QLocale& locale = QLocale::system());
 
-// Time of day of a date-time counted in days, rounded to whole milliseconds; empty when the value is not
-// a finite date-time in the years 1 to 9999.
+// A time format taken apart once, so that each time of day is then written with integer arithmetic. The
+// text is exactly what QLocale gives for the same format and locale, in Windows-1251.
+class TimeOfDayFormat {
+public:
+    TimeOfDayFormat(const QString& format, const QLocale& locale = QLocale::system());
+
+    // Time of day of a date-time counted in days, rounded to whole milliseconds; nothing when the value is
+    // not a finite date-time in the years 1 to 9999.
+    void Append(double testTime, std::string& out) const;
+    std::string Text(double testTime) const;
+
+private:
+    enum class Field : unsigned char { Literal, Hour, Hour12, Minute, Second, Millis, MillisTrimmed, AmPm };
+    struct Piece {
+        Field field;
+        int width;        // digits at least, for the numbers
+        std::string text; // Literal: the text; AmPm: the morning text, afternoon in `afternoon`
+        std::string afternoon;
+    };
+
+    void AppendNumber(unsigned value, int width, std::string& out) const;
+
+    QString format_;
+    QLocale locale_;
+    std::vector<Piece> pieces_;
+    std::array<std::string, 10> digits_;
+    // A format holding what has no integer form here (the time zone): every time goes through QLocale.
+    bool throughLocale_ = false;
+};
+
+// Time of day of a date-time counted in days in the given format; see TimeOfDayFormat.
 std::string TimeOfDayText(double testTime, const QString& format);
 
 // The seven cells of a record's row, in column order.
-std::array<std::string, 7> ResultCells(const TResultRec& rec, const QString& timeFormat);
+std::array<std::string, 7> ResultCells(const TResultRec& rec, const TimeOfDayFormat& timeFormat);

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -35,66 +35,127 @@ std::string Cp1251Of(const char8_t* utf8) {
     return EncodeCp1251(QString::fromUtf8(reinterpret_cast<const char*>(utf8)));
 }
 
-// A row's surname with its first 16 bytes packed into two big-endian words, zero-padded: comparing the
-// words compares those bytes unsigned, so most comparisons of a large table never reach the cell text.
-struct SurnameKey {
-    std::uint64_t high;
-    std::uint64_t low;
-    std::uint32_t length;
-    int row;
+// Ranks the surnames of a table: each distinct surname is kept once, the distinct ones are sorted by their
+// unsigned bytes, and the rows are then placed by counting, which keeps equal surnames in table order. The
+// work grows with the rows, as a comparison sort's would not; only the distinct surnames are compared.
+class SurnameRanks {
+public:
+    explicit SurnameRanks(std::size_t rows) { rowIds_.reserve(rows); }
 
-    static constexpr std::size_t kHead = 16;
+    // The surname of the next row, in table order.
+    void Add(std::string_view surname) { rowIds_.push_back(IdOf(surname)); }
 
-    static SurnameKey Of(std::string_view text, int row) {
-        std::array<unsigned char, kHead> head{};
-        std::memcpy(head.data(), text.data(), std::min(text.size(), kHead));
-        return {BigEndianWord(head.data()), BigEndianWord(head.data() + 8), static_cast<std::uint32_t>(text.size()),
-                row};
+    // The order of the rows added, by surname: for ReorderDataRows.
+    std::vector<int> Order() {
+        std::vector<std::uint32_t> byBytes(distinct_.size());
+        for (std::uint32_t id = 0; id < byBytes.size(); ++id) {
+            byBytes[id] = id;
+        }
+        // std::string_view compares bytes as unsigned char, the shorter of two equal heads first.
+        std::sort(byBytes.begin(), byBytes.end(), [&](std::uint32_t a, std::uint32_t b) { return Text(a) < Text(b); });
+        // Where the rows of each distinct surname begin in the sorted table.
+        std::vector<std::uint32_t> first(distinct_.size() + 1, 0);
+        for (const std::uint32_t id : rowIds_) {
+            ++first[id + 1];
+        }
+        std::vector<std::uint32_t> next(distinct_.size());
+        std::uint32_t position = 0;
+        for (const std::uint32_t id : byBytes) {
+            next[id] = position;
+            position += first[id + 1];
+        }
+        std::vector<int> order(rowIds_.size());
+        for (std::size_t i = 0; i < rowIds_.size(); ++i) {
+            order[next[rowIds_[i]]++] = static_cast<int>(i) + 1;
+        }
+        rowIds_ = {};
+        return order;
     }
 
 private:
-    static std::uint64_t BigEndianWord(const unsigned char* bytes) {
-        std::uint64_t value = 0;
-        std::memcpy(&value, bytes, sizeof value);
-        if constexpr (std::endian::native == std::endian::little) {
-            value = __builtin_bswap64(value);
+    struct Distinct {
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint64_t hash;
+    };
+
+    static std::uint64_t Hash(std::string_view text) {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+            hash ^= hash >> 32;
         }
-        return value;
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        return hash ^ (hash >> 29);
     }
+
+    std::string_view Text(std::uint32_t id) const {
+        return std::string_view(texts_).substr(distinct_[id].offset, distinct_[id].length);
+    }
+
+    std::uint32_t IdOf(std::string_view surname) {
+        if (2 * (distinct_.size() + 1) > slots_.size()) {
+            Rehash(std::max<std::size_t>(64, 2 * slots_.size()));
+        }
+        const std::uint64_t hash = Hash(surname);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t held = slots_[slot];
+            if (held == 0) {
+                const auto id = static_cast<std::uint32_t>(distinct_.size());
+                distinct_.push_back(
+                    {static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(surname.size()), hash});
+                texts_.append(surname);
+                slots_[slot] = id + 1;
+                return id;
+            }
+            if (distinct_[held - 1].hash == hash && Text(held - 1) == surname) {
+                return held - 1;
+            }
+        }
+    }
+
+    void Rehash(std::size_t size) {
+        slots_.assign(size, 0);
+        const std::size_t mask = size - 1;
+        for (std::uint32_t id = 0; id < distinct_.size(); ++id) {
+            std::size_t slot = distinct_[id].hash & mask;
+            while (slots_[slot] != 0) {
+                slot = (slot + 1) & mask;
+            }
+            slots_[slot] = id + 1;
+        }
+    }
+
+    std::vector<std::uint32_t> rowIds_;
+    std::vector<Distinct> distinct_;
+    std::string texts_;                // the distinct surnames, one after another
+    std::vector<std::uint32_t> slots_; // open addressing: a distinct surname's id + 1, or 0 for none
 };
 
-// Byte order of the surnames; equal ones are equal, for a stable sort to keep in file order.
-bool SurnameBefore(const TextGridModel& grid, const SurnameKey& a, const SurnameKey& b) {
-    if (a.high != b.high) {
-        return a.high < b.high;
-    }
-    if (a.low != b.low) {
-        return a.low < b.low;
-    }
-    if (a.length > SurnameKey::kHead || b.length > SurnameKey::kHead) {
-        const auto tailA = grid.Cell(0, a.row).substr(std::min<std::size_t>(a.length, SurnameKey::kHead));
-        const auto tailB = grid.Cell(0, b.row).substr(std::min<std::size_t>(b.length, SurnameKey::kHead));
-        if (tailA != tailB) {
-            return tailA < tailB;
-        }
-    } else if (a.length != b.length) {
-        // Equal heads of texts that fit in them: they differ only by trailing zero bytes, the shorter is less.
-        return a.length < b.length;
-    }
-    return false;
-}
-
-// Room for the rows a file of this size holds, so that a large table grows without being copied. Names
-// of about ten letters, a time and three counts make some 48 bytes of text a row; the rest is trimmed
-// when the load ends.
-void ReserveRowsFor(TextGridModel& grid, const std::filesystem::path& path) {
+// Room for the rows a file of this size holds, so that a large table grows without being copied. The text
+// is reserved for the longest names, a time and three counts: what is not used is never touched, so it
+// costs no memory, and it is given back when the load ends.
+std::size_t RowsFor(const std::filesystem::path& path) {
     constexpr std::uintmax_t kMostReserved = 10'000'000;
-    constexpr std::size_t kTypicalRowText = 48;
     std::error_code error;
     const std::uintmax_t records = std::filesystem::file_size(path, error) / result_layout::kRecordSize;
-    if (!error && records <= kMostReserved) {
-        grid.Reserve(static_cast<int>(records) + 1, static_cast<std::size_t>(records) * kTypicalRowText);
-    }
+    return error ? 0 : static_cast<std::size_t>(std::min(records, kMostReserved));
+}
+
+constexpr std::size_t kMostRowText = 2 * kResultColumns + result_layout::kSurnameChars +
+                                     result_layout::kFirstNameChars + result_layout::kPatronymicChars + 64 + 11 + 11 +
+                                     3;
+
+// Appends a number's decimal digits.
+template <class T> std::string_view Decimal(T value, char (&digits)[16]) {
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string_view(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 } // namespace
@@ -125,38 +186,46 @@ void LoadResults(TextGridModel& grid, const DataDirs& dirs, std::string_view gro
         ShowWarning(QStringLiteral("Ошибка открытия файла."));
         return;
     }
+    const std::size_t expected = RowsFor(*path);
+    SurnameRanks ranks(expected);
     {
         // Rows read before a failed read stay in the grid: the batch ends as the error passes.
         const TextGridModel::Batch batch(grid);
-        ReserveRowsFor(grid, *path);
-        const QString timeFormat = LongTimeFormat();
+        grid.Reserve(static_cast<int>(expected) + 1, expected * kMostRowText);
+        const TimeOfDayFormat timeFormat(LongTimeFormat());
+        std::string time;
+        char questions[16];
+        char correct[16];
+        char mark[16];
         int row = 1;
         while (!file->AtEnd()) {
-            const auto cells = ResultCells(file->ReadNext(), timeFormat);
+            const ResultFields rec = DecodeResultFields(file->ReadNextBytes());
+            time.clear();
+            timeFormat.Append(rec.TestTime, time);
+            const std::array<std::string_view, kResultColumns> cells = {rec.Surname,
+                                                                        rec.FirstName,
+                                                                        rec.Patronymic,
+                                                                        time,
+                                                                        Decimal(rec.Questions, questions),
+                                                                        Decimal(rec.Correct, correct),
+                                                                        Decimal(unsigned{rec.Mark}, mark)};
             if (row >= grid.RowCount()) {
                 grid.SetRowCount(row + 1);
             }
-            const std::array<std::string_view, kResultColumns> views = {cells[0], cells[1], cells[2], cells[3],
-                                                                        cells[4], cells[5], cells[6]};
-            grid.SetRow(row, views);
+            grid.SetRow(row, cells);
+            ranks.Add(rec.Surname);
             ++row;
         }
+        if (row > 1) { // an empty file leaves the one empty row
+            grid.ReorderDataRows(ranks.Order());
+        }
     }
-    SortBySurname(grid);
 }
 
 void SortBySurname(TextGridModel& grid) {
-    std::vector<SurnameKey> keys;
-    keys.reserve(static_cast<std::size_t>(grid.RowCount() - 1));
+    SurnameRanks ranks(static_cast<std::size_t>(grid.RowCount() - 1));
     for (int row = 1; row < grid.RowCount(); ++row) {
-        keys.push_back(SurnameKey::Of(grid.Cell(0, row), row));
+        ranks.Add(grid.Cell(0, row));
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [&](const SurnameKey& a, const SurnameKey& b) { return SurnameBefore(grid, a, b); });
-    std::vector<int> order;
-    order.reserve(keys.size());
-    for (const SurnameKey& key : keys) {
-        order.push_back(key.row);
-    }
-    grid.ReorderDataRows(order);
+    grid.ReorderDataRows(ranks.Order());
 }

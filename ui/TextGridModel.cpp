@@ -3,20 +3,29 @@
 #include "text/Cp1251.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <malloc.h>
+#include <new>
 #include <stdexcept>
 
 namespace {
 constexpr int kDefaultColWidth = 108;
-}
+// Freeing this much or more asks the allocator to hand its free pages back to the system: blocks it keeps
+// for reuse would otherwise stay with the process after a large table is emptied.
+constexpr std::size_t kReleaseToSystem = 1 << 20;
+} // namespace
 
 TextGridModel::TextGridModel(int colCount, QObject* parent)
     : QAbstractTableModel(parent), colCount_(colCount),
-      colWidths_(static_cast<std::size_t>(colCount), kDefaultColWidth) {
+      colWidths_(static_cast<std::size_t>(std::max(colCount, 0)), kDefaultColWidth) {
     if (colCount < 1) {
         throw std::invalid_argument("a grid needs at least one column");
     }
     SetRowCount(1);
 }
+
+TextGridModel::~TextGridModel() = default;
 
 void TextGridModel::CheckCell(int col, int row) const {
     if (col < 0 || col >= colCount_ || row < 0 || row >= RowCount()) {
@@ -24,19 +33,26 @@ void TextGridModel::CheckCell(int col, int row) const {
     }
 }
 
-std::size_t TextGridModel::CellIndex(int col, int row) const {
-    return static_cast<std::size_t>(row) * static_cast<std::size_t>(colCount_) + static_cast<std::size_t>(col);
+TextGridModel::CellEnd TextGridModel::EndOf(std::size_t rowStart, int col) const {
+    CellEnd end = 0;
+    std::memcpy(&end, text_.get() + rowStart + static_cast<std::size_t>(col) * sizeof(CellEnd), sizeof end);
+    return end;
 }
 
 std::size_t TextGridModel::RowBytes(int row) const {
-    return cellEnd_[CellIndex(colCount_ - 1, row)];
+    const std::size_t start = rowStart_[static_cast<std::size_t>(row)];
+    return start == kEmptyRow ? 0 : HeadBytes() + EndOf(start, colCount_ - 1);
 }
 
 std::string_view TextGridModel::Cell(int col, int row) const {
     CheckCell(col, row);
-    const std::uint32_t begin = col == 0 ? 0 : cellEnd_[CellIndex(col - 1, row)];
-    const std::uint32_t end = cellEnd_[CellIndex(col, row)];
-    return std::string_view(text_).substr(rowStart_[static_cast<std::size_t>(row)] + begin, end - begin);
+    const std::size_t start = rowStart_[static_cast<std::size_t>(row)];
+    if (start == kEmptyRow) {
+        return {};
+    }
+    const CellEnd begin = col == 0 ? 0 : EndOf(start, col - 1);
+    const CellEnd end = EndOf(start, col);
+    return std::string_view(text_.get() + start + HeadBytes() + begin, static_cast<std::size_t>(end - begin));
 }
 
 void TextGridModel::SetRowCount(int rows) {
@@ -50,8 +66,7 @@ void TextGridModel::SetRowCount(int rows) {
         if (notify) {
             beginInsertRows({}, old - 1, rows - 2);
         }
-        rowStart_.resize(static_cast<std::size_t>(rows), text_.size());
-        cellEnd_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(colCount_), 0);
+        rowStart_.resize(static_cast<std::size_t>(rows), kEmptyRow);
     } else {
         if (notify) {
             beginRemoveRows({}, rows - 1, old - 2);
@@ -60,7 +75,11 @@ void TextGridModel::SetRowCount(int rows) {
             wasted_ += RowBytes(row);
         }
         rowStart_.resize(static_cast<std::size_t>(rows));
-        cellEnd_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(colCount_));
+        if (rowStart_.capacity() > 2 * rowStart_.size() + 1024) {
+            const std::size_t released = (rowStart_.capacity() - rowStart_.size()) * sizeof(std::size_t);
+            rowStart_.shrink_to_fit();
+            GiveBackMemory(released);
+        }
         CompactIfWasteful();
     }
     if (notify) {
@@ -68,10 +87,25 @@ void TextGridModel::SetRowCount(int rows) {
     }
 }
 
+void TextGridModel::ReserveText(std::size_t capacity) {
+    if (capacity == textCapacity_ || capacity < textSize_) {
+        return;
+    }
+    // realloc moves a large buffer by remapping its pages and shrinks it in place.
+    char* grown = static_cast<char*>(std::realloc(text_.get(), std::max<std::size_t>(capacity, 1)));
+    if (grown == nullptr) {
+        throw std::bad_alloc();
+    }
+    (void)text_.release();
+    text_.reset(grown);
+    textCapacity_ = capacity;
+}
+
 void TextGridModel::Reserve(int rows, std::size_t textBytes) {
-    rowStart_.reserve(static_cast<std::size_t>(rows));
-    cellEnd_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(colCount_));
-    text_.reserve(text_.size() + textBytes);
+    rowStart_.reserve(static_cast<std::size_t>(std::max(rows, 0)));
+    if (textSize_ + textBytes > textCapacity_) {
+        ReserveText(textSize_ + textBytes);
+    }
 }
 
 void TextGridModel::SetCell(int col, int row, std::string_view text) {
@@ -90,15 +124,35 @@ void TextGridModel::SetRow(int row, std::span<const std::string_view> cells) {
     if (cells.size() != static_cast<std::size_t>(colCount_)) {
         throw std::invalid_argument("a row needs one text per column");
     }
-    wasted_ += RowBytes(row);
-    const std::size_t start = text_.size();
-    std::uint32_t end = 0;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        text_.append(cells[c]);
-        end += static_cast<std::uint32_t>(cells[c].size());
-        cellEnd_[CellIndex(static_cast<int>(c), row)] = end;
+    std::size_t length = 0;
+    for (const std::string_view cell : cells) {
+        length += cell.size();
     }
-    rowStart_[static_cast<std::size_t>(row)] = start;
+    if (length > std::numeric_limits<CellEnd>::max()) {
+        throw std::invalid_argument("a row's text must be shorter than 64 KiB");
+    }
+    wasted_ += RowBytes(row);
+    if (length == 0) {
+        rowStart_[static_cast<std::size_t>(row)] = kEmptyRow;
+    } else {
+        const std::size_t start = textSize_;
+        const std::size_t needed = start + HeadBytes() + length;
+        if (needed > textCapacity_) {
+            ReserveText(std::max(needed, 2 * textCapacity_));
+        }
+        char* head = text_.get() + start;
+        char* out = head + HeadBytes();
+        CellEnd end = 0;
+        for (const std::string_view cell : cells) {
+            std::memcpy(out, cell.data(), cell.size());
+            out += cell.size();
+            end = static_cast<CellEnd>(end + cell.size());
+            std::memcpy(head, &end, sizeof end);
+            head += sizeof end;
+        }
+        textSize_ = needed;
+        rowStart_[static_cast<std::size_t>(row)] = start;
+    }
     if (batchDepth_ == 0) {
         if (row == 0) {
             emit headerDataChanged(Qt::Horizontal, 0, colCount_ - 1);
@@ -114,14 +168,10 @@ void TextGridModel::ReorderDataRows(std::span<const int> order) {
     if (order.size() != dataRows) {
         throw std::invalid_argument("the order must name every data row once");
     }
-    const auto cols = static_cast<std::size_t>(colCount_);
-    // Built beside the old ones and swapped in: a large table is gathered once and never copied back.
+    // Built beside the old offsets and swapped in, so that a refused order changes nothing.
     std::vector<std::size_t> starts;
-    std::vector<std::uint32_t> ends;
     starts.reserve(rowStart_.size());
-    ends.reserve(cellEnd_.size());
     starts.push_back(rowStart_[0]);
-    ends.insert(ends.end(), cellEnd_.begin(), cellEnd_.begin() + static_cast<std::ptrdiff_t>(cols));
     std::vector<bool> seen(dataRows + 1, false);
     for (const int from : order) {
         if (from < 1 || static_cast<std::size_t>(from) > dataRows || seen[static_cast<std::size_t>(from)]) {
@@ -129,36 +179,52 @@ void TextGridModel::ReorderDataRows(std::span<const int> order) {
         }
         seen[static_cast<std::size_t>(from)] = true;
         starts.push_back(rowStart_[static_cast<std::size_t>(from)]);
-        const auto rowCells = cellEnd_.begin() + static_cast<std::ptrdiff_t>(CellIndex(0, from));
-        ends.insert(ends.end(), rowCells, rowCells + static_cast<std::ptrdiff_t>(cols));
     }
     if (batchDepth_ == 0) {
         emit layoutAboutToBeChanged();
     }
     rowStart_.swap(starts);
-    cellEnd_.swap(ends);
     if (batchDepth_ == 0) {
         emit layoutChanged();
     }
 }
 
 void TextGridModel::CompactIfWasteful() {
-    if (wasted_ < 4096 || wasted_ < text_.size() / 2) {
+    if (wasted_ < 4096 || wasted_ < textSize_ / 2) {
         return;
     }
-    std::string packed;
-    packed.reserve(text_.size() - wasted_);
+    const std::size_t released = textCapacity_;
+    const std::size_t liveBytes = textSize_ - wasted_;
+    std::unique_ptr<char, FreeText> packed(static_cast<char*>(std::malloc(std::max<std::size_t>(liveBytes, 1))));
+    if (packed == nullptr) {
+        throw std::bad_alloc();
+    }
+    std::size_t size = 0;
     for (int row = 0; row < RowCount(); ++row) {
-        const std::size_t start = rowStart_[static_cast<std::size_t>(row)];
-        rowStart_[static_cast<std::size_t>(row)] = packed.size();
-        packed.append(text_, start, RowBytes(row));
+        std::size_t& start = rowStart_[static_cast<std::size_t>(row)];
+        if (start == kEmptyRow) {
+            continue;
+        }
+        const std::size_t bytes = RowBytes(row);
+        std::memcpy(packed.get() + size, text_.get() + start, bytes);
+        start = size;
+        size += bytes;
     }
     text_ = std::move(packed);
+    textSize_ = size;
+    textCapacity_ = std::max<std::size_t>(liveBytes, 1);
     wasted_ = 0;
+    GiveBackMemory(released);
+}
+
+void TextGridModel::GiveBackMemory(std::size_t released) {
+    if (released >= kReleaseToSystem) {
+        ::malloc_trim(0);
+    }
 }
 
 std::size_t TextGridModel::HeldBytes() const {
-    return text_.capacity() + rowStart_.capacity() * sizeof(std::size_t) + cellEnd_.capacity() * sizeof(std::uint32_t);
+    return textCapacity_ + rowStart_.capacity() * sizeof(std::size_t);
 }
 
 void TextGridModel::SetColWidth(int col, int width) {
@@ -175,9 +241,8 @@ TextGridModel::Batch::Batch(TextGridModel& model) : model_(model) {
 TextGridModel::Batch::~Batch() {
     if (--model_.batchDepth_ == 0) {
         // A table loaded in one go keeps no room to grow; the rows rarely change after.
-        model_.text_.shrink_to_fit();
+        model_.ReserveText(model_.textSize_);
         model_.rowStart_.shrink_to_fit();
-        model_.cellEnd_.shrink_to_fit();
         model_.endResetModel();
     }
 }

@@ -1,19 +1,23 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The cells of a text grid: Windows-1251 text addressed by column and row, row 0 being the fixed header
-// row (shown as the view's header). Each row's cells lie side by side in one shared buffer, so a loaded
-// table costs little more than its text.
+// row (shown as the view's header). Each row lies in one shared buffer as the ends of its cells followed by
+// their text, so a loaded table costs little more than its text, and reordering rows moves one offset each.
 class TextGridModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     explicit TextGridModel(int colCount, QObject* parent = nullptr);
+    ~TextGridModel() override;
 
     int RowCount() const { return static_cast<int>(rowStart_.size()); }
     // Rows added are empty; never fewer than the header row.
@@ -24,12 +28,13 @@ public:
 
     std::string_view Cell(int col, int row) const;
     void SetCell(int col, int row, std::string_view text);
-    // Writes a whole row at once; the row must exist.
+    // Writes a whole row at once; the row must exist, and its text be shorter than 64 KiB.
     void SetRow(int row, std::span<const std::string_view> cells);
     // Rows 1 .. RowCount-1 take the contents of rows order[0], order[1], ...: a permutation of them.
     void ReorderDataRows(std::span<const int> order);
 
-    // Heap bytes the cells hold: their text and the offsets that find them, spare capacity included.
+    // Heap bytes the cells hold: their text and the offsets that find them, spare capacity included. Memory
+    // a table gave up goes back to the system.
     std::size_t HeldBytes() const;
 
     int ColWidth(int col) const { return colWidths_.at(static_cast<std::size_t>(col)); }
@@ -58,15 +63,28 @@ signals:
     void ColWidthChanged(int col, int width);
 
 private:
-    std::size_t CellIndex(int col, int row) const;
+    using CellEnd = std::uint16_t;
+    struct FreeText {
+        void operator()(char* text) const { std::free(text); }
+    };
+    // A row whose cells are all empty takes no text.
+    static constexpr std::size_t kEmptyRow = SIZE_MAX;
+
+    std::size_t HeadBytes() const { return static_cast<std::size_t>(colCount_) * sizeof(CellEnd); }
+    CellEnd EndOf(std::size_t rowStart, int col) const;
     std::size_t RowBytes(int row) const;
     void CheckCell(int col, int row) const;
+    void ReserveText(std::size_t capacity);
     void CompactIfWasteful();
+    void GiveBackMemory(std::size_t released);
 
     int colCount_;
-    std::string text_;                   // every row's cells, one after another
-    std::vector<std::size_t> rowStart_;  // where each row's cells begin in text_
-    std::vector<std::uint32_t> cellEnd_; // per cell, its end relative to its row's start
+    // Every row's cell ends (each relative to the end of the row's ends) and text, one row after another;
+    // malloc'd, so that a large buffer is mapped on its own and grows or shrinks without being copied.
+    std::unique_ptr<char, FreeText> text_;
+    std::size_t textSize_ = 0;
+    std::size_t textCapacity_ = 0;
+    std::vector<std::size_t> rowStart_; // where each row begins in text_, or kEmptyRow
     std::vector<int> colWidths_;
     std::size_t wasted_ = 0; // bytes of text_ no row refers to any more
     int batchDepth_ = 0;

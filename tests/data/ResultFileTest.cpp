@@ -2,6 +2,7 @@
 
 #include "testkit/Fixture.h"
 
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -107,6 +108,42 @@ TEST(ResultFile, RecordsAppendedWhileReadingAreRead) {
     ASSERT_FALSE(file->AtEnd());
     EXPECT_EQ(file->ReadNext().Surname, Cp("Второй"));
     EXPECT_TRUE(file->AtEnd());
+}
+
+// The writer's second half of a record lands after the reader took the first: the record is read whole once
+// it is complete, its two halves joined in the buffer.
+TEST(ResultFile, ARecordHalfOnDiskWhenReadingStartsComesBackWholeOnceAppended) {
+    testkit::TempDir tmp;
+    const fs::path path = tmp.Path() / "t.res";
+    const auto both =
+        Bytes({Person("Первый", "Пётр", "", 45000.25, 1, 1, 3), Person("Второй", "Иван", "", 45000.75, 2, 2, 5)});
+    const std::size_t half = result_layout::kRecordSize + result_layout::kRecordSize / 2;
+    TreeWriter::WriteBytes(path,
+                           std::vector<std::byte>(both.begin(), both.begin() + static_cast<std::ptrdiff_t>(half)));
+    auto file = ResultFile::Open(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_FALSE(file->AtEnd());
+    EXPECT_EQ(file->ReadNext().Surname, Cp("Первый"));
+    ASSERT_FALSE(file->AtEnd());
+    {
+        std::ofstream append(path, std::ios::binary | std::ios::app);
+        append.write(reinterpret_cast<const char*>(both.data() + half),
+                     static_cast<std::streamsize>(both.size() - half));
+    }
+    EXPECT_EQ(file->ReadNext(), Person("Второй", "Иван", "", 45000.75, 2, 2, 5));
+    EXPECT_TRUE(file->AtEnd());
+}
+
+// /proc/self/mem is a regular file whose first bytes no read can give: the system's own words for that.
+TEST(ResultFile, AFailedReadThrowsTheSystemsText) {
+    auto file = ResultFile::Open("/proc/self/mem");
+    ASSERT_NE(file, nullptr);
+    try {
+        file->AtEnd();
+        FAIL() << "the read succeeded";
+    } catch (const ReadError& error) {
+        EXPECT_EQ(error.what(), std::system_category().message(EIO));
+    }
 }
 
 TEST(ResultFile, OpensReadOnlyFilesAndLeavesOthersFreeToWrite) {

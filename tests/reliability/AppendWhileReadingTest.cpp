@@ -114,3 +114,25 @@ TEST(AppendWhileReading, EveryRowShownIsAWholeRecordAndNothingElseOnDiskChanges)
     EXPECT_EQ(Size(live), (kWritten + kAppended) * result_layout::kRecordSize);
     EXPECT_EQ(WithoutEntry(TreeSnapshot(tmp.Path()), liveLine), before);
 }
+
+// A read the system refuses (here /proc/self/mem, whose first page no process has mapped) is reported in
+// the system's own words, and the table is left as it was emptied.
+TEST(AppendWhileReading, AReadTheSystemRefusesIsReportedInItsWords) {
+    testkit::TempDir tmp;
+    const TreeWriter tree(tmp.Path());
+    tree.Results("5А", "Физика", "whole", {Person("Иванов")});
+    fs::create_symlink("/proc/self/mem", tree.Subject("5А", "Физика") / "unreadable.res");
+
+    TReportForm form{DataDirs::At(tmp.Path())};
+    ShowAndActivate(form);
+    ChooseTest(form, QStringLiteral("5А"), QStringLiteral("Физика"), QStringLiteral("whole"));
+    ASSERT_EQ(form.Grid().Cell(0, 1), Cp("Иванов"));
+    ModalWatcher watcher;
+    ClickInto(form.DateCB);
+    PickItem(form.DateCB, "unreadable");
+    ASSERT_EQ(watcher.Boxes().size(), 1u);
+    EXPECT_EQ(watcher.Boxes()[0].text, QString::fromStdString(std::system_category().message(EIO)) + u'.');
+    EXPECT_EQ(watcher.Boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(form.Grid().RowCount(), 2);
+    EXPECT_EQ(form.Grid().Cell(0, 1), "");
+}

@@ -4,8 +4,10 @@
 #include "report/ResultCells.h"
 #include "testkit/Fixture.h"
 #include "tests/support/ModalWatcher.h"
+#include "text/Cp1251.h"
 
 #include <QAbstractItemModelTester>
+#include <QTime>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -193,6 +195,52 @@ TEST(TimeOfDayText, RoundsToMillisecondsAndShowsNothingForValuesNoDateCanHave) {
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(TimeOfDayText(value, format), text) << value;
+    }
+}
+
+// Every format a locale gives, and formats with every field, repeat and quote, written as QLocale writes
+// them: in the locale's digits and morning and afternoon texts, on a twelve-hour clock where those appear.
+TEST(TimeOfDayFormat, WritesWhatQLocaleWritesForTheSameFormatAndLocale) {
+    const char* const locales[] = {"ru_RU", "en_US", "de_DE", "fi_FI", "ko_KR",  "zh_CN", "ar_EG",
+                                   "fa_IR", "bn_BD", "my_MM", "hi_IN", "ccp_BD", "sq_AL", "C"};
+    const char* const formats[] = {
+        "HH:mm:ss",     "h:mm:ss AP", "hh:mm:ss ap", "A h:mm",       "aP hh Ap",    "hhh mmm sss",     "H.m.s",
+        "HH:mm:ss.zzz", "s.z",        "zz zzzz",     "'o''clock' h", "''h'' 'a'",   "HH 'h' mm 'min'", "'unterminated",
+        "t HH",         "",           "a",           "ap AP a A",    "h:mm:ss a z", "HHmmsszzz"};
+    const int millis[] = {0,
+                          5,
+                          20,
+                          100,
+                          120,
+                          999,
+                          1000,
+                          5 * 3600000 + 7 * 60000 + 9000,
+                          11 * 3600000 + 59 * 60000 + 59999,
+                          12 * 3600000,
+                          12 * 3600000 + 30 * 60000 + 5007,
+                          13 * 3600000 + 300,
+                          23 * 3600000 + 59 * 60000 + 59990};
+    std::vector<std::pair<std::string, QLocale>> named = {{"system", QLocale::system()}};
+    for (const char* name : locales) {
+        named.emplace_back(name, QLocale(QString::fromLatin1(name)));
+    }
+    for (const auto& [name, locale] : named) {
+        std::vector<QString> all(std::begin(formats), std::end(formats));
+        all.push_back(LongTimeFormat(locale));
+        all.push_back(locale.timeFormat(QLocale::ShortFormat));
+        for (const QString& format : all) {
+            const TimeOfDayFormat compiled(format, locale);
+            for (const int ms : millis) {
+                const std::string expected = EncodeCp1251(locale.toString(QTime::fromMSecsSinceStartOfDay(ms), format));
+                const double days = ms / 86400000.0;
+                ASSERT_EQ(compiled.Text(38119 + days), expected) << name << " " << format.toStdString() << " " << ms;
+                ASSERT_EQ(compiled.Text(-3 - days), expected) << name << " " << format.toStdString() << " " << ms;
+            }
+            for (const double none : {2958466.0, -693594.0, std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity()}) {
+                EXPECT_EQ(compiled.Text(none), "") << name << " " << format.toStdString();
+            }
+        }
     }
 }
 

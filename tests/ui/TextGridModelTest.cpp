@@ -57,11 +57,28 @@ TEST(TextGridModel, ReorderMovesWholeRowsAndRefusesWhatIsNoPermutation) {
     EXPECT_EQ(grid.Cell(1, 1), "xxx");
     EXPECT_EQ(grid.Cell(0, 3), "2");
     EXPECT_EQ(grid.Cell(1, 3), "xx");
-    const int twice[] = {1, 1, 2};
-    EXPECT_THROW(grid.ReorderDataRows(twice), std::invalid_argument);
-    const int shortOrder[] = {1, 2};
-    EXPECT_THROW(grid.ReorderDataRows(shortOrder), std::invalid_argument);
-    EXPECT_EQ(grid.Cell(0, 1), "3");
+    // Twice the same row, one left out, the header row, a row beyond the last, a negative one.
+    const std::vector<std::vector<int>> refused = {{1, 1, 2}, {1, 2}, {0, 1, 2}, {2, 3, 0}, {1, 2, 4}, {-1, 1, 2}};
+    for (const auto& wrong : refused) {
+        EXPECT_THROW(grid.ReorderDataRows(wrong), std::invalid_argument) << wrong[0] << wrong[1];
+        EXPECT_EQ(grid.Cell(0, 0), "");
+        EXPECT_EQ(grid.Cell(0, 1), "3");
+        EXPECT_EQ(grid.Cell(0, 3), "2");
+    }
+}
+
+TEST(TextGridModel, ARowOfSixtyFourKibibytesOrMoreIsRefusedAndTheOldOneKept) {
+    TextGridModel grid(2);
+    grid.SetRowCount(2);
+    grid.SetCell(0, 1, "kept");
+    const std::string longest(65535, 'x');
+    const std::string_view fits[] = {longest, ""};
+    grid.SetRow(1, fits);
+    EXPECT_EQ(grid.Cell(0, 1), longest);
+    const std::string_view tooLong[] = {longest, "y"};
+    EXPECT_THROW(grid.SetRow(1, tooLong), std::invalid_argument);
+    EXPECT_EQ(grid.Cell(0, 1), longest);
+    EXPECT_EQ(grid.Cell(1, 1), "");
 }
 
 TEST(TextGridModel, OutOfRangeCellsThrowInsteadOfReadingElsewhere) {
