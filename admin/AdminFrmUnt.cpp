@@ -3,6 +3,7 @@
 #include "admin/DeleteDir.h"
 #include "data/NameList.h"
 #include "ui/BitBtn.h"
+#include "ui/BusyScope.h"
 #include "ui/DropDownList.h"
 #include "ui/FormPlacement.h"
 #include "ui/Handlers.h"
@@ -105,7 +106,10 @@ void TAdminForm::Del2BtnClick() {
         return;
     }
     const auto dir = dirs_.GroupDir(group);
-    if (!dir || !DeleteDir(*dir)) {
+    if (!dir || ![&] {
+            const BusyScope busy;
+            return DeleteDir(*dir);
+        }()) {
         return;
     }
     RemoveListedText(*GroupCB2);

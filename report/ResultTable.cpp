@@ -3,6 +3,7 @@
 #include "data/ResultFile.h"
 #include "report/ResultCells.h"
 #include "text/Cp1251.h"
+#include "ui/BusyScope.h"
 #include "ui/MessageBoxes.h"
 
 #include <algorithm>
@@ -189,7 +190,9 @@ void LoadResults(TextGridModel& grid, const DataDirs& dirs, std::string_view gro
     const std::size_t expected = RowsFor(*path);
     SurnameRanks ranks(expected);
     {
-        // Rows read before a failed read stay in the grid: the batch ends as the error passes.
+        // The wait pointer while reading; the grid is repainted once it ends. Rows read before a failed read
+        // stay in the grid: the batch ends as the error passes.
+        const BusyScope busy;
         const TextGridModel::Batch batch(grid);
         grid.Reserve(static_cast<int>(expected) + 1, expected * kMostRowText);
         const TimeOfDayFormat timeFormat(LongTimeFormat());

@@ -5,9 +5,11 @@
 
 #include "testkit/Fixture.h"
 #include "tests/support/FormDriver.h"
+#include "ui/BusyScope.h"
 #include "ui/DropDownList.h"
 #include "ui/TextGrid.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
@@ -27,6 +29,16 @@ std::string Surname(int number) {
     return std::string("Ф") + digits;
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
 QString Shown(const TextGrid* grid, const QModelIndex& index) {
     return grid->model()->data(index, Qt::DisplayRole).toString();
 }
@@ -45,9 +57,23 @@ TEST(LargeTable, AHundredThousandRowsAreShownSortedAndScrollToEitherEnd) {
     tree.Results("5А", "Физика", "12.05.2004", people);
     TReportForm form(DataDirs::At(tmp.Path()));
     ShowAndActivate(form);
-    ChooseTest(form, QStringLiteral("5А"), QStringLiteral("Физика"), QStringLiteral("12.05.2004"));
-
     TextGrid* grid = form.sg1;
+    // While the rows are read the pointer says so and no handler runs; the grid is painted once they are in.
+    std::vector<bool> busyWhileReading;
+    QObject::connect(grid->model(), &QAbstractItemModel::modelAboutToBeReset, [&] {
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        busyWhileReading.push_back(BusyScope::Active() && pointer != nullptr && pointer->shape() == Qt::WaitCursor);
+    });
+    PaintCounter paints(grid->viewport());
+    int paintsWhenRead = -1;
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, [&] { paintsWhenRead = paints.count; });
+    ChooseTest(form, QStringLiteral("5А"), QStringLiteral("Физика"), QStringLiteral("12.05.2004"));
+    EXPECT_EQ(busyWhileReading, std::vector<bool>{true});
+    EXPECT_FALSE(BusyScope::Active());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_GE(paintsWhenRead, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > paintsWhenRead; }));
+
     ASSERT_EQ(grid->model()->rowCount(), kPeople);
     ClickInto(grid);
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
