@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -149,6 +150,9 @@ std::size_t RowsFor(const std::filesystem::path& path) {
     return error ? 0 : static_cast<std::size_t>(std::min(records, kMostReserved));
 }
 
+// About a megabyte: from there on a load takes long enough to be noticed, more so over a network.
+constexpr std::size_t kBusyFromRecords = 8192;
+
 constexpr std::size_t kMostRowText = 2 * kResultColumns + result_layout::kSurnameChars +
                                      result_layout::kFirstNameChars + result_layout::kPatronymicChars + 64 + 11 + 11 +
                                      3;
@@ -190,9 +194,12 @@ void LoadResults(TextGridModel& grid, const DataDirs& dirs, std::string_view gro
     const std::size_t expected = RowsFor(*path);
     SurnameRanks ranks(expected);
     {
-        // The wait pointer while reading; the grid is repainted once it ends. Rows read before a failed read
-        // stay in the grid: the batch ends as the error passes.
-        const BusyScope busy;
+        // The wait pointer while a file of some size is read; the grid is repainted once it ends. Rows read
+        // before a failed read stay in the grid: the batch ends as the error passes.
+        std::optional<BusyScope> busy;
+        if (expected >= kBusyFromRecords) {
+            busy.emplace();
+        }
         const TextGridModel::Batch batch(grid);
         grid.Reserve(static_cast<int>(expected) + 1, expected * kMostRowText);
         const TimeOfDayFormat timeFormat(LongTimeFormat());
