@@ -247,7 +247,8 @@ QVariant GradebookModel::data(const QModelIndex& index, int role) const {
 
 QVariant GradebookModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Vertical) {
-        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+        // People are numbered; the total rows are not.
+        return role == Qt::DisplayRole && PersonAt(section) ? QVariant(section + 1) : QVariant();
     }
     if (const auto test = TestAt(section)) {
         const GradebookTest& t = book_.Tests()[static_cast<std::size_t>(*test)];

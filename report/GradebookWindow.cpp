@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,8 +77,9 @@ GradebookWindow::GradebookWindow(Gradebook book, const QString& group, const QSt
     const QStringList lines = GradebookWarnings(model_.Book());
     warnings_->setPlainText(lines.join(u'\n'));
     const int lineHeight = warnings_->fontMetrics().lineSpacing();
-    warnings_->setFixedHeight(lineHeight * std::min<int>(kWarningLinesShown, static_cast<int>(lines.size())) +
-                              2 * warnings_->frameWidth() + 8);
+    const int margins = 2 * (warnings_->frameWidth() + static_cast<int>(warnings_->document()->documentMargin()));
+    warnings_->setFixedHeight(lineHeight * std::min<int>(kWarningLinesShown, static_cast<int>(lines.size())) + margins +
+                              2);
     warnings_->setVisible(!lines.isEmpty());
 
     auto* buttonRow = new QHBoxLayout(buttons_);
@@ -107,6 +109,9 @@ void GradebookWindow::AddAction(QPushButton* button) {
 
 void GradebookWindow::FitColumns() {
     const QFontMetrics cells(table_->font());
+    QFont boldFont = table_->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
     const QFontMetrics header(table_->horizontalHeader()->font());
     auto headerWidth = [&](int column) {
         return header.horizontalAdvance(model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
@@ -115,7 +120,9 @@ void GradebookWindow::FitColumns() {
     for (int column = 0; column < GradebookModel::kNameColumns; ++column) {
         int widest = headerWidth(column);
         for (int row = 0; row < model_.rowCount(); ++row) {
-            widest = std::max(widest, cells.horizontalAdvance(model_.index(row, column).data().toString()));
+            const QString text = model_.index(row, column).data().toString();
+            const bool total = !model_.PersonAt(row);
+            widest = std::max(widest, (total ? bold : cells).horizontalAdvance(text));
         }
         table_->setColumnWidth(column, widest + kCellPadding);
     }
