@@ -19,7 +19,7 @@ class PersonIndex {
 public:
     explicit PersonIndex(std::vector<GradebookPerson>& people) : people_(people) {}
 
-    int Find(TResultRec& rec) {
+    int Find(const ResultFields& rec) {
         const std::size_t hash = Hash(rec);
         const auto [at, added] = firstWithHash_.try_emplace(hash, static_cast<int>(people_.size()));
         if (!added) {
@@ -34,16 +34,16 @@ public:
         nextWithHash_.push_back(added ? -1 : at->second);
         at->second = person;
         GradebookPerson& named = people_.emplace_back();
-        named.surname = std::move(rec.Surname);
-        named.firstName = std::move(rec.FirstName);
-        named.patronymic = std::move(rec.Patronymic);
+        named.surname = rec.Surname;
+        named.firstName = rec.FirstName;
+        named.patronymic = rec.Patronymic;
         return person;
     }
 
 private:
     // Surname and first name tell a class's people apart nearly always; the patronymic is left to the
     // comparison, which saves a third of the hashing.
-    static std::size_t Hash(const TResultRec& rec) {
+    static std::size_t Hash(const ResultFields& rec) {
         const std::hash<std::string_view> hash;
         return hash(rec.Surname) * 0x9E3779B97F4A7C15ull + hash(rec.FirstName);
     }
@@ -96,7 +96,8 @@ Gradebook ReadGradebook(const DataDirs& dirs, std::string_view group, std::strin
         }
         try {
             while (!file->AtEnd()) {
-                TResultRec rec = file->ReadNext();
+                // Names are copied only for a person not met before.
+                const ResultFields rec = DecodeResultFields(file->ReadNextBytes());
                 const int person = index.Find(rec);
                 records.push_back({person, test, {rec.TestTime, rec.Questions, rec.Correct, rec.Mark}});
             }

@@ -32,20 +32,10 @@ bool Dot(std::string_view& text) {
     return true;
 }
 
-// The order the date list shows its items in: the list sorts by Russian collation, keeping equal ones
-// in listing order.
-void SortAsDateList(std::vector<std::string>& names) {
-    const QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    std::vector<std::pair<QString, std::string>> shown;
-    shown.reserve(names.size());
-    for (auto& name : names) {
-        shown.emplace_back(DecodeCp1251(name), std::move(name));
-    }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        names[i] = std::move(shown[i].second);
-    }
+// The date list sorts its items by Russian collation, equal ones kept in listing order.
+const QCollator& DateListCollator() {
+    static const QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    return collator;
 }
 
 } // namespace
@@ -67,29 +57,38 @@ std::optional<QDate> TestDate(std::string_view name) {
 }
 
 std::vector<std::string> GradebookColumns(const std::vector<std::string>& listedNames) {
-    std::vector<std::string> names = listedNames;
-    SortAsDateList(names);
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> columns;
-    for (auto& name : names) {
-        if (seen.insert(name).second) {
-            columns.push_back(std::move(name));
+    // Each part is sorted on its own: a stable sort of a part gives the order the whole list's sort leaves
+    // it in, and names that are dates need the collation only where two of them are the same day.
+    const QCollator& collator = DateListCollator();
+    std::unordered_set<std::string_view> seen;
+    struct Shown {
+        QString text; // as the list shows it
+        std::string_view name;
+    };
+    std::vector<std::pair<QDate, Shown>> dated;
+    std::vector<Shown> rest;
+    for (const std::string& name : listedNames) {
+        if (!seen.insert(name).second) {
+            continue;
         }
-    }
-    std::vector<std::pair<QDate, std::string>> dated;
-    std::vector<std::string> rest;
-    for (auto& name : columns) {
         if (const auto date = TestDate(name)) {
-            dated.emplace_back(*date, std::move(name));
+            dated.emplace_back(*date, Shown{DecodeCp1251(name), name});
         } else {
-            rest.push_back(std::move(name));
+            rest.push_back({DecodeCp1251(name), name});
         }
     }
-    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    columns.clear();
-    for (auto& [date, name] : dated) {
-        columns.push_back(std::move(name));
+    std::stable_sort(dated.begin(), dated.end(), [&](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : collator.compare(a.second.text, b.second.text) < 0;
+    });
+    std::stable_sort(rest.begin(), rest.end(),
+                     [&](const Shown& a, const Shown& b) { return collator.compare(a.text, b.text) < 0; });
+    std::vector<std::string> columns;
+    columns.reserve(dated.size() + rest.size());
+    for (const auto& [date, shown] : dated) {
+        columns.emplace_back(shown.name);
     }
-    std::move(rest.begin(), rest.end(), std::back_inserter(columns));
+    for (const Shown& shown : rest) {
+        columns.emplace_back(shown.name);
+    }
     return columns;
 }
