@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,7 +24,7 @@ extern "C" void WriteSignalToPipe(int signal) {
 
 const int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-// How long a window that was closed gets to let its caller bring the main window back, in steps of kStepMs.
+// How long the windows get to close, in steps of kStepMs.
 constexpr int kStepMs = 10;
 constexpr int kMostSteps = 300;
 
@@ -66,17 +67,23 @@ void SignalShutdown::Received() {
 }
 
 // A modal window is closed first; its caller then shows the main window again, which is closed last. Each step
-// runs from the event loop, so that a caller whose modal window was closed has run on before the next step.
+// runs from the event loop, so that a caller whose modal window was closed has run on before the next step. A
+// window that will not close does not keep the program: after a while it ends with what is still open.
 void SignalShutdown::CloseNextWindow() {
+    if (++steps_ > kMostSteps) {
+        step_.stop();
+        std::fputs("vedator: a window did not close; ending without it\n", stderr);
+        QCoreApplication::exit(128 + signal_);
+        return;
+    }
     if (QWidget* modal = QApplication::activeModalWidget()) {
         modal->close();
         if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) {
             dialog->done(QDialog::Rejected);
         }
-        waited_ = 0;
         return;
     }
-    if (mainWindow_.isVisible() || ++waited_ > kMostSteps) {
+    if (mainWindow_.isVisible()) {
         step_.stop();
         mainWindow_.close();
         QCoreApplication::exit(128 + signal_);

@@ -31,5 +31,5 @@ private:
     QSocketNotifier* notifier_;
     QTimer step_;
     int signal_ = 0;
-    int waited_ = 0;
+    int steps_ = 0;
 };
