@@ -1,13 +1,23 @@
 // Opening a subject's gradebook: every test of the subject read and its records grouped into people, with
 // the table model over them; against the least that gives the same records: list the subject's directory,
 // read each file and decode every field of every record, with no code of the program's.
+//
+// Scrolling the gradebook's window over 500 people and 300 tests, a page at a time, each step painted: against
+// a plain table view of the same size over a model that hands out the same texts, computed beforehand.
 #include "bench/BenchData.h"
 #include "bench/SideBySide.h"
 #include "report/GradebookModel.h"
+#include "report/GradebookWindow.h"
 #include "testkit/Fixture.h"
 
+#include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QDate>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <dirent.h>
@@ -149,3 +159,141 @@ void OpenGradebook(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(OpenGradebook)->Arg(30)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+namespace {
+
+constexpr int kScrollPeople = 500;
+constexpr int kScrollTests = 300;
+
+// The mark person p got in test t, for both sides.
+int MarkOf(int person, int test) {
+    return 2 + (person * 7 + test * 3) % 4;
+}
+
+// The least a scrolled table must paint: the same texts on the same tints, from a model that only hands
+// out what was computed beforehand.
+class PlainMarks : public QAbstractTableModel {
+public:
+    PlainMarks(int rows, int columns) : rows_(rows), columns_(columns) {
+        texts_.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
+        for (int row = 0; row < rows; ++row) {
+            for (int col = 0; col < columns; ++col) {
+                texts_.push_back(Expected(row, col));
+            }
+        }
+        for (int mark = 0; mark < 6; ++mark) {
+            tints_[static_cast<std::size_t>(mark)] = QBrush(QColor::fromHsv(mark * 40, 60, 240));
+        }
+    }
+
+    // The text a cell must show: names, then one mark per test; the total rows with their labels and counts.
+    static QString Expected(int row, int col) {
+        if (row >= kScrollPeople) {
+            if (col == 0) {
+                return row == kScrollPeople ? QStringLiteral("Человек") : QStringLiteral("Средний балл");
+            }
+            return col >= 3 ? QString::number(kScrollPeople) : QString();
+        }
+        if (col == 0) {
+            return QStringLiteral("Фамилия%1").arg(row, 3, 10, QLatin1Char('0'));
+        }
+        if (col < 3) {
+            return {};
+        }
+        if (col < 3 + kScrollTests) {
+            return QString::number(MarkOf(row, col - 3));
+        }
+        return {};
+    }
+
+    int rowCount(const QModelIndex& = {}) const override { return rows_; }
+    int columnCount(const QModelIndex& = {}) const override { return columns_; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        const std::size_t cell = static_cast<std::size_t>(index.row()) * static_cast<std::size_t>(columns_) +
+                                 static_cast<std::size_t>(index.column());
+        if (role == Qt::DisplayRole) {
+            return texts_[cell];
+        }
+        if (role == Qt::BackgroundRole && index.column() >= 3 && index.column() < 3 + kScrollTests &&
+            index.row() < kScrollPeople) {
+            return tints_[static_cast<std::size_t>(MarkOf(index.row(), index.column() - 3))];
+        }
+        return {};
+    }
+
+private:
+    int rows_;
+    int columns_;
+    std::vector<QString> texts_;
+    std::array<QBrush, 6> tints_;
+};
+
+void WriteClass(const std::filesystem::path& appDir) {
+    const testkit::TreeWriter tree(appDir);
+    std::vector<TResultRec> people;
+    for (int person = 0; person < kScrollPeople; ++person) {
+        people.push_back(
+            testkit::Person(QStringLiteral("Фамилия%1").arg(person, 3, 10, QLatin1Char('0')).toStdString(), "", ""));
+    }
+    QDate day(2004, 9, 1);
+    for (int test = 0; test < kScrollTests; ++test, day = day.addDays(1)) {
+        for (int person = 0; person < kScrollPeople; ++person) {
+            people[static_cast<std::size_t>(person)].Mark = static_cast<std::uint8_t>(MarkOf(person, test));
+        }
+        tree.Results("5А", "Физика", day.toString(QStringLiteral("d.M.yyyy")).toStdString(), people);
+    }
+}
+
+// One step of scrolling: a page down, or back to the top and a page to the right, painted at once.
+void ScrollStep(QTableView& view, int& step) {
+    QScrollBar* down = view.verticalScrollBar();
+    QScrollBar* right = view.horizontalScrollBar();
+    if (down->value() >= down->maximum()) {
+        down->setValue(0);
+        right->setValue(right->value() >= right->maximum() ? 0 : right->value() + right->pageStep());
+    } else {
+        down->setValue(down->value() + down->pageStep());
+    }
+    view.viewport()->repaint();
+    ++step;
+}
+
+void ScrollGradebook(benchmark::State& state) {
+    const testkit::TempDir dir;
+    WriteClass(dir.Path());
+    GradebookWindow window(ReadGradebook(DataDirs::At(dir.Path()), testkit::Cp("5А"), testkit::Cp("Физика")),
+                           QStringLiteral("5А"), QStringLiteral("Физика"));
+    window.resize(1000, 700);
+    window.show();
+    QTableView& ours = *window.Table();
+
+    PlainMarks plain(ours.model()->rowCount(), ours.model()->columnCount());
+    QTableView floor;
+    floor.setModel(&plain);
+    floor.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    floor.verticalHeader()->setDefaultSectionSize(ours.verticalHeader()->defaultSectionSize());
+    for (int col = 0; col < plain.columnCount(); ++col) {
+        floor.setColumnWidth(col, ours.columnWidth(col));
+    }
+    floor.resize(ours.size());
+    floor.show();
+    QCoreApplication::processEvents();
+
+    for (int row = 0; row < kScrollPeople; ++row) {
+        for (const int col : {0, 3, 3 + kScrollTests - 1}) {
+            if (ours.model()->index(row, col).data().toString() != PlainMarks::Expected(row, col)) {
+                state.SkipWithError("the gradebook shows other texts than the floor");
+                return;
+            }
+        }
+    }
+    int oursStep = 0;
+    int floorStep = 0;
+    RunSideBySide(
+        state, kScrollPeople * kScrollTests, 2.0, [] {}, [&] { ScrollStep(ours, oursStep); },
+        [&] { ScrollStep(floor, floorStep); });
+}
+
+} // namespace
+
+BENCHMARK(ScrollGradebook)->UseManualTime()->Unit(benchmark::kMillisecond);
