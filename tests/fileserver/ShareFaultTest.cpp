@@ -102,6 +102,10 @@ const char* Name(When when) {
 
 using FaultCase = std::tuple<When, Fault>;
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << Name(std::get<0>(c)) << Name(std::get<1>(c));
+}
+
 class ShareFault : public ShareTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
     void SetUp() override {

@@ -2,16 +2,12 @@
 
 #include "data/DataDirs.h"
 #include "testkit/Fixture.h"
+#include "tests/fileserver/support/HangGuard.h"
 #include "tests/fileserver/support/SmbShare.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 // A test whose data tree lies on a private file server, written on its side and read through the mount.
 // Skipped, with the reason, where the server cannot run.
@@ -29,28 +25,4 @@ protected:
     void WaitUntilTheShareAnswers();
 
     std::optional<sharetest::SmbShare> share;
-};
-
-// One call through a hung client fails after about twice the client's timeout; a user's step makes a few.
-constexpr auto kStepBound = sharetest::SmbShare::kSmbTimeout * 2 * 6;
-
-// Bounds one step of a test that may wait on the mount: past `bound`, it ends the client, so that whatever
-// blocks in the mount returns with an error and the test goes on to fail instead of hanging.
-class HangGuard {
-public:
-    HangGuard(sharetest::SmbShare& share, std::chrono::milliseconds bound = kStepBound);
-    ~HangGuard();
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-
-    bool Fired() const { return fired_; }
-    std::chrono::milliseconds Elapsed() const;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::atomic<bool> fired_ = false;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::thread thread_;
 };

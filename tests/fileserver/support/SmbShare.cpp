@@ -241,10 +241,10 @@ SmbShare::SmbShare() {
 }
 
 SmbShare::~SmbShare() {
-    Unmount();
     if (smbd_ > 0) {
-        ::killpg(smbd_, SIGCONT);
+        ::killpg(smbd_, SIGCONT); // a hung server would hold the unmount up
     }
+    Unmount();
     EndGroup(smbd_, 3s);
     std::error_code error;
     fs::remove_all(dir_, error);
