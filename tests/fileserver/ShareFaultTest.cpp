@@ -34,7 +34,7 @@ constexpr int kDates = 2000;   // a directory read in several batches
 constexpr int kDeleted = 6;
 
 std::string Surname(const char* stem, int i) {
-    char digits[8];
+    char digits[16];
     std::snprintf(digits, sizeof digits, "%05d", i);
     return stem + std::string(digits);
 }

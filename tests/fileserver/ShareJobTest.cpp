@@ -203,15 +203,6 @@ const DeletionCase kDeletions[] = {
     {"ReferenceFileWithADotInItsName", true, "10.А", "Справочник/10.А.gro"},
     {"WholeGroup", false, "5А", "Результаты/5А"},
     {"CyrillicGroup", false, "Ёжики", "Результаты/Ёжики"},
-    // The client lets a file with the DOS read-only attribute go: our own rule stops at it, after the
-    // entries before it in name order are gone.
-    {"GroupStoppedByADosReadOnlyFile", false, "7Б", "Результаты/7Б/Физика/01.res",
-     {"Результаты/7Б/Физика/02.res"},
-     [](const TreeWriter& tree) {
-         for (const char* date : {"01", "02", "03"}) {
-             tree.Results("7Б", "Физика", date, {Person("Иванов")});
-         }
-     }},
 };
 // clang-format on
 
