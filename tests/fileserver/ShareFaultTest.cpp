@@ -29,8 +29,8 @@ enum class Fault { Stopped, Killed, Hung };
 // read (after its first block), after the date list and before the file is opened, within a deletion.
 enum class When { BeforeListing, DuringListing, DuringLoad, BetweenListingAndLoad, DuringDeletion };
 
-constexpr int kRecords = 5000; // a file read in several blocks
-constexpr int kDates = 2000;   // a directory read in several batches
+constexpr int kRecords = 20000; // 2.4 MB: a file read in several blocks
+constexpr int kDates = 2000;    // a directory read in several batches
 constexpr int kDeleted = 6;
 
 std::string Surname(const char* stem, int i) {
@@ -330,6 +330,7 @@ TEST_F(ShareTest, FileRewrittenInPlaceWhileReadIsShownAsRead) {
     std::cout << "[ measured ] rewritten in place: " << kRecords - fresh << " of " << kRecords << " rows still old\n";
 
     watcher.emplace();
+    Activate(report); // the window may have lost the activation during the long load
     ChooseTest(report, "5А", "Физика", "большой");
     EXPECT_TRUE(watcher->Boxes().empty());
     ASSERT_EQ(grid.RowCount(), kRecords + 1);
