@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -46,12 +47,12 @@ std::size_t NextControl(std::string_view text, std::size_t from) {
 
 class Typewriter {
 public:
-    Typewriter(const TextMetrics& metrics, PageArea page) : metrics_(metrics), page_(page) {
+    Typewriter(const TextMetrics& metrics, PageArea page, const PageSink& sink)
+        : metrics_(metrics), page_(page), sink_(sink) {
         // Every byte is measured once: a job of any length costs one pass over its text.
         for (std::size_t byte = 0; byte < widths_.size(); ++byte) {
             widths_[byte] = metrics.charWidth(static_cast<unsigned char>(byte));
         }
-        pages_.emplace_back();
     }
 
     void WriteLine(std::string_view line) {
@@ -75,17 +76,17 @@ public:
             }
         }
         WriteText(line.substr(start));
-        const std::size_t before = pages_.size();
+        const std::size_t before = pagesDone_;
         NewLine();
-        pageBegunByLineBreak_ = pages_.size() != before;
+        pageBegunByLineBreak_ = pagesDone_ != before;
+        ++linesDone_;
     }
 
-    std::vector<LaidOutPage> TakePages() {
+    void Finish() {
         // The last line break may begin a page that nothing is written on: no blank sheet for that.
-        if (pageBegunByLineBreak_ && pages_.size() > 1 && pages_.back().runs.empty()) {
-            pages_.pop_back();
+        if (!(pageBegunByLineBreak_ && pagesDone_ > 0 && current_.runs.empty())) {
+            EndPage();
         }
-        return std::move(pages_);
     }
 
 private:
@@ -111,7 +112,7 @@ private:
         if (!text.empty()) {
             const double width = WidthOf(text);
             if (x_ + width <= page_.width) {
-                pages_.back().runs.push_back({x_, y_, text});
+                current_.runs.push_back({x_, y_, text});
                 lineHeight_ = std::max(lineHeight_, metrics_.textHeight + kLineGap);
                 x_ += width;
                 return;
@@ -130,7 +131,7 @@ private:
                 fits = 1;
             }
             if (fits > 0) {
-                pages_.back().runs.push_back({x_, y_, text.substr(0, fits)});
+                current_.runs.push_back({x_, y_, text.substr(0, fits)});
                 lineHeight_ = std::max(lineHeight_, metrics_.textHeight + kLineGap);
                 text.remove_prefix(fits);
             }
@@ -163,8 +164,13 @@ private:
         }
     }
 
+    void EndPage() {
+        ++pagesDone_;
+        sink_(std::exchange(current_, {}), linesDone_);
+    }
+
     void NewPage() {
-        pages_.emplace_back();
+        EndPage();
         x_ = 0;
         y_ = 0;
         lineHeight_ = 0;
@@ -173,7 +179,10 @@ private:
     const TextMetrics& metrics_;
     PageArea page_;
     std::array<double, 256> widths_{};
-    std::vector<LaidOutPage> pages_;
+    const PageSink& sink_;
+    LaidOutPage current_;
+    std::size_t pagesDone_ = 0;
+    std::size_t linesDone_ = 0;
     double x_ = 0;
     int y_ = 0;
     int lineHeight_ = 0; // of the line being written; 0 while it holds no text
@@ -182,10 +191,18 @@ private:
 
 } // namespace
 
-std::vector<LaidOutPage> LayOutLines(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page) {
-    Typewriter typewriter(metrics, page);
+void LayOutLinesPageByPage(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page,
+                           const PageSink& sink) {
+    Typewriter typewriter(metrics, page, sink);
     for (const std::string& line : lines) {
         typewriter.WriteLine(line);
     }
-    return typewriter.TakePages();
+    typewriter.Finish();
+}
+
+std::vector<LaidOutPage> LayOutLines(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page) {
+    std::vector<LaidOutPage> pages;
+    LayOutLinesPageByPage(lines, metrics, page,
+                          [&pages](LaidOutPage&& laidOut, std::size_t) { pages.push_back(std::move(laidOut)); });
+    return pages;
 }

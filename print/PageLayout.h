@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
@@ -44,3 +45,11 @@ struct LaidOutPage {
 // empty, but for a page that only the last line break began. The runs refer to the lines, which must outlive the
 // result.
 std::vector<LaidOutPage> LayOutLines(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page);
+
+// Receives each page as soon as nothing more goes on it, with the number of lines fully laid out by then.
+using PageSink = std::function<void(LaidOutPage&& page, std::size_t linesDone)>;
+
+// The same pages as LayOutLines, handed over one by one in order, so that a long job can be painted and
+// its progress shown while it is laid out, without holding every page at once.
+void LayOutLinesPageByPage(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page,
+                           const PageSink& sink);

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPrinter>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -68,6 +69,11 @@ const LayoutCase kCases[] = {
      {"abcdef\tbcd"},
      kPage,
      {{{0, 0, "abcdef"}, {80, 0, "bc"}, {0, 14, "d"}}}},
+    // 5 px are left after the second stop: too little for the "b", which must not stand past the margin.
+    {"ACharacterAfterATabStoppingJustShortOfTheMarginStartsTheNextLine",
+     {"a\t\tb"},
+     {85, 100},
+     {{{0, 0, "a"}, {0, 14, "b"}}}},
     {"LineFeedStartsANewLine", {"ab\ncd", "e"}, kPage, {{{0, 0, "ab"}, {0, 14, "cd"}, {0, 28, "e"}}}},
     {"CarriageReturnDoesNothing", {"ab\rcd", "e"}, kPage, {{{0, 0, "ab"}, {20, 0, "cd"}, {0, 14, "e"}}}},
     {"FormFeedStartsANewPage", {"ab\fcd", "e"}, kPage, {{{0, 0, "ab"}}, {{0, 0, "cd"}, {0, 14, "e"}}}},
@@ -104,6 +110,20 @@ TEST_P(PageLayout, PlacesEveryRun) {
         runs.push_back(page.runs);
     }
     EXPECT_EQ(runs, c.expected);
+}
+
+TEST_P(PageLayout, HandsOverThePagesOneByOneAsEachIsComplete) {
+    const LayoutCase& c = GetParam();
+    Pages runs;
+    std::vector<std::size_t> linesDone;
+    LayOutLinesPageByPage(c.lines, MadeUpFont(), c.page, [&](LaidOutPage&& page, std::size_t lines) {
+        runs.push_back(page.runs);
+        linesDone.push_back(lines);
+    });
+    EXPECT_EQ(runs, c.expected);
+    ASSERT_FALSE(linesDone.empty());
+    EXPECT_TRUE(std::is_sorted(linesDone.begin(), linesDone.end()));
+    EXPECT_LE(linesDone.back(), c.lines.size());
 }
 
 // The font as the printer text device uses it, on an A4 page at the printer resolution.
