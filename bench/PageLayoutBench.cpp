@@ -3,13 +3,15 @@
 #include "bench/LoadedGrid.h"
 #include "bench/SideBySide.h"
 #include "print/PageLayout.h"
+#include "print/PdfPages.h"
 #include "print/PrinterFont.h"
 #include "report/ReportLines.h"
 #include "report/ResultTable.h"
 #include "testkit/Fixture.h"
 
+#include <QBuffer>
 #include <QPageLayout>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <array>
 
 namespace {
@@ -20,8 +22,9 @@ void LayOutReport(benchmark::State& state) {
     bench::LoadPeople(grid, n);
     const std::vector<std::string> lines = BuildReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate);
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    QBuffer nowhere;
+    QPdfWriter printer(&nowhere);
+    printer.setResolution(kPrintResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
     const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
     const PageArea page{static_cast<double>(area.width()), area.height()};

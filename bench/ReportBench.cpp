@@ -4,12 +4,14 @@
 #include "bench/LoadedGrid.h"
 #include "bench/SideBySide.h"
 #include "print/PageLayout.h"
+#include "print/PdfPages.h"
 #include "print/PrinterFont.h"
 #include "report/ReportLines.h"
 #include "report/ResultTable.h"
 #include "testkit/Fixture.h"
 
-#include <QPrinter>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <algorithm>
 #include <string>
 
@@ -48,8 +50,9 @@ void BuildAndLayOut(benchmark::State& state) {
     bench::LoadPeople(grid, n);
 
     // The device the report goes to: the printer's resolution and an A4 page with its usual margins.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    QBuffer nowhere;
+    QPdfWriter printer(&nowhere);
+    printer.setResolution(kPrintResolution);
     const QFont font = PrinterTextFont();
     const TextMetrics metrics = PrinterTextMetrics(font, &printer);
     const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());

@@ -4,6 +4,13 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPaintDevice>
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+
+} // namespace
 
 QFont PrinterTextFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -21,7 +28,8 @@ TextMetrics PrinterTextMetrics(const QFont& font, QPaintDevice* device) {
         return exact.horizontalAdvance(DecodeCp1251(std::string_view(&c, 1)));
     };
     result.textHeight = metrics.height();
-    result.fontHeight = metrics.height();
+    // An empty line advances by the font's own height, its size without the leading that written text adds.
+    result.fontHeight = qRound(font.pointSizeF() * device->logicalDpiY() / kPointsPerInch);
     result.averageCharWidth = metrics.averageCharWidth();
     return result;
 }

@@ -1,80 +1,118 @@
 #include "print/PrinterTextDevice.h"
 
-#include "print/PageLayout.h"
-#include "print/PrinterFont.h"
+#include "print/OffThread.h"
+#include "print/PdfPages.h"
 #include "print/Spooler.h"
-#include "text/Cp1251.h"
+#include "print/UnnamedFile.h"
 
-#include <QFontMetrics>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTemporaryDir>
+#include <QFile>
+#include <chrono>
 #include <optional>
 
 namespace {
 
-std::optional<QString> RunPrinter() {
+// The printer of the run. Read and written on the calling thread only, never by the spooler's thread.
+std::optional<QString>& RunPrinter() {
     static std::optional<QString> chosen;
-    if (!chosen) {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (!info.isNull()) {
-            chosen = info.printerName();
-        }
-    }
     return chosen;
 }
 
-// The printer's own paper, orientation and printable area, with no margin beyond what it needs.
-QPageLayout PrinterPage(const QPrinterInfo& printer) {
-    QPageLayout page = QPrinter(printer, QPrinter::HighResolution).pageLayout();
-    page.setMargins(page.minimumMargins());
+struct Printer {
+    QString name;
+    PrinterFacts facts;
+};
+
+// Asks the spooler about the given printer, or about the default one when none is given.
+std::optional<Printer> AskSpooler(std::optional<QString> name) {
+    const auto spooler = SpoolerConnection::Open();
+    if (!spooler) {
+        return std::nullopt;
+    }
+    if (!name) {
+        name = spooler->DefaultPrinter();
+        if (!name) {
+            return std::nullopt;
+        }
+    }
+    Printer printer{*name, {}};
+    if (const auto facts = spooler->Printer(*name)) {
+        printer.facts = *facts;
+        return printer;
+    }
+    // Known by name as the default, but not answering about itself: chosen all the same, and not ready.
+    printer.facts.stopped = true;
+    return printer;
+}
+
+QPageLayout Turned(QPageLayout page, QPageLayout::Orientation orientation) {
+    if (orientation == QPageLayout::Landscape) {
+        // The paper turned a quarter: the edges the printer cannot reach turn with it.
+        const QMarginsF m = page.margins();
+        page.setOrientation(QPageLayout::Landscape);
+        page.setMargins(QMarginsF(m.bottom(), m.left(), m.top(), m.right()));
+    }
     return page;
 }
 
-// Into a PDF file of our own rather than through Qt's print engine, which would hand the job to the spooler
-// without telling whether it was taken.
-bool RenderPdf(const std::vector<std::string>& lines, const QPrinterInfo& printer, const QString& file) {
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(file);
-    pdf.setPageLayout(PrinterPage(printer));
+// Calls keepAlive at most every few milliseconds, however often it is asked to.
+class Throttled {
+public:
+    explicit Throttled(const std::function<void()>& keepAlive) : keepAlive_(keepAlive) {}
 
-    QPainter painter;
-    if (!painter.begin(&pdf)) {
-        return false;
-    }
-    const QFont font = PrinterTextFont();
-    painter.setFont(font);
-    const QRect area = pdf.pageLayout().paintRectPixels(pdf.resolution());
-    const std::vector<LaidOutPage> pages =
-        LayOutLines(lines, PrinterTextMetrics(font, &pdf), {static_cast<double>(area.width()), area.height()});
-    const int ascent = QFontMetrics(font, &pdf).ascent();
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0 && !pdf.newPage()) {
-            painter.end();
-            return false;
-        }
-        for (const TextRun& run : pages[i].runs) {
-            painter.drawText(QPointF(run.x, run.y + ascent), DecodeCp1251(run.text));
+    void operator()() {
+        const auto now = std::chrono::steady_clock::now();
+        if (keepAlive_ && now >= next_) {
+            keepAlive_();
+            next_ = now + std::chrono::milliseconds(15);
         }
     }
-    return painter.end();
-}
+
+private:
+    const std::function<void()>& keepAlive_;
+    std::chrono::steady_clock::time_point next_{};
+};
 
 } // namespace
 
-bool PrintLines(const std::vector<std::string>& lines) {
-    const std::optional<QString> printer = RunPrinter();
-    if (!printer || !PrinterReady(*printer)) {
+QPageLayout ReportPageLayout(QPageLayout::Orientation orientation, const std::function<void()>& keepAlive) {
+    const std::optional<Printer> printer =
+        RunWhileWaiting([name = RunPrinter()] { return AskSpooler(name); }, keepAlive);
+    return Turned(printer && printer->facts.page ? *printer->facts.page : FallbackPage(), orientation);
+}
+
+bool PrintLines(const std::vector<std::string>& lines, QPageLayout::Orientation orientation,
+                const PrintFeedback& feedback) {
+    const std::optional<Printer> printer =
+        RunWhileWaiting([name = RunPrinter()] { return AskSpooler(name); }, feedback.keepAlive);
+    if (!printer) {
         return false;
     }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(*printer);
-    const QTemporaryDir dir;
-    if (info.isNull() || !dir.isValid()) {
+    RunPrinter() = printer->name;
+    if (printer->facts.stopped) {
         return false;
     }
-    const QString file = dir.filePath(QStringLiteral("report.pdf"));
-    return RenderPdf(lines, info, file) && SubmitPdf(*printer, file);
+
+    const UnnamedFile document;
+    QFile out;
+    if (!out.open(document.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        return false;
+    }
+    Throttled keepAlive(feedback.keepAlive);
+    const bool written = WriteLinesPdf(lines, out, Turned(printer->facts.page.value_or(FallbackPage()), orientation),
+                                       [&](std::size_t pages, double linesDone) {
+                                           if (feedback.pagePainted) {
+                                               feedback.pagePainted(pages, linesDone);
+                                           }
+                                           keepAlive();
+                                       });
+    if (!written || !out.flush()) {
+        return false;
+    }
+    out.close();
+    return RunWhileWaiting(
+        [&printer, fd = document.Descriptor()] {
+            const auto spooler = SpoolerConnection::Open();
+            return spooler && spooler->SubmitPdf(printer->name, fd);
+        },
+        feedback.keepAlive);
 }

@@ -1,10 +1,13 @@
 #include "print/Spooler.h"
 
-#include <QFile>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QSizeF>
+#include <array>
 #include <cups/cups.h>
 #include <dlfcn.h>
-#include <memory>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -25,28 +28,61 @@ DestName SplitName(const QString& printer) {
 // own (TLS, Kerberos, service discovery) that every start of the program would load for nothing. Without
 // it no job can start, as without a spooler.
 struct CupsLibrary {
+    decltype(&cupsServer) server = nullptr;
+    decltype(&ippPort) port = nullptr;
+    decltype(&cupsEncryption) encryption = nullptr;
+    decltype(&httpConnect2) connect = nullptr;
+    decltype(&httpSetTimeout) setTimeout = nullptr;
+    decltype(&httpClose) close = nullptr;
     decltype(&cupsGetNamedDest) getNamedDest = nullptr;
     decltype(&cupsGetOption) getOption = nullptr;
     decltype(&cupsFreeDests) freeDests = nullptr;
-    decltype(&cupsPrintFile2) printFile2 = nullptr;
+    decltype(&ippNewRequest) newRequest = nullptr;
+    decltype(&ippAddString) addString = nullptr;
+    decltype(&ippAddStrings) addStrings = nullptr;
+    decltype(&cupsDoRequest) doRequest = nullptr;
+    decltype(&ippFindAttribute) findAttribute = nullptr;
+    decltype(&ippGetCollection) getCollection = nullptr;
+    decltype(&ippGetInteger) getInteger = nullptr;
+    decltype(&ippGetString) getString = nullptr;
+    decltype(&ippDelete) deleteIpp = nullptr;
+    decltype(&pwgMediaForPWG) mediaForPwg = nullptr;
+    decltype(&cupsCreateJob) createJob = nullptr;
+    decltype(&cupsStartDocument) startDocument = nullptr;
+    decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&cupsFinishDocument) finishDocument = nullptr;
+    decltype(&cupsCancelJob2) cancelJob = nullptr;
 
-    bool Loaded() const { return getNamedDest && getOption && freeDests && printFile2; }
+    bool loaded = false;
 };
 
-template <class Function> void Resolve(void* library, const char* name, Function& function) {
+template <class Function> bool Resolve(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
 }
 
 const CupsLibrary& Cups() {
     static const CupsLibrary cups = [] {
-        CupsLibrary loaded;
-        if (void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL)) {
-            Resolve(library, "cupsGetNamedDest", loaded.getNamedDest);
-            Resolve(library, "cupsGetOption", loaded.getOption);
-            Resolve(library, "cupsFreeDests", loaded.freeDests);
-            Resolve(library, "cupsPrintFile2", loaded.printFile2);
+        CupsLibrary c;
+        void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return c;
         }
-        return loaded;
+        c.loaded =
+            Resolve(library, "cupsServer", c.server) && Resolve(library, "ippPort", c.port) &&
+            Resolve(library, "cupsEncryption", c.encryption) && Resolve(library, "httpConnect2", c.connect) &&
+            Resolve(library, "httpSetTimeout", c.setTimeout) && Resolve(library, "httpClose", c.close) &&
+            Resolve(library, "cupsGetNamedDest", c.getNamedDest) && Resolve(library, "cupsGetOption", c.getOption) &&
+            Resolve(library, "cupsFreeDests", c.freeDests) && Resolve(library, "ippNewRequest", c.newRequest) &&
+            Resolve(library, "ippAddString", c.addString) && Resolve(library, "ippAddStrings", c.addStrings) &&
+            Resolve(library, "cupsDoRequest", c.doRequest) && Resolve(library, "ippFindAttribute", c.findAttribute) &&
+            Resolve(library, "ippGetCollection", c.getCollection) && Resolve(library, "ippGetInteger", c.getInteger) &&
+            Resolve(library, "ippGetString", c.getString) && Resolve(library, "ippDelete", c.deleteIpp) &&
+            Resolve(library, "pwgMediaForPWG", c.mediaForPwg) && Resolve(library, "cupsCreateJob", c.createJob) &&
+            Resolve(library, "cupsStartDocument", c.startDocument) &&
+            Resolve(library, "cupsWriteRequestData", c.writeRequestData) &&
+            Resolve(library, "cupsFinishDocument", c.finishDocument) && Resolve(library, "cupsCancelJob2", c.cancelJob);
+        return c;
     }();
     return cups;
 }
@@ -54,31 +90,176 @@ const CupsLibrary& Cups() {
 struct DestDeleter {
     void operator()(cups_dest_t* dest) const { Cups().freeDests(1, dest); }
 };
+using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
+
+struct IppDeleter {
+    void operator()(ipp_t* ipp) const { Cups().deleteIpp(ipp); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
 
 constexpr std::string_view kPrinterStopped = "5"; // IPP printer-state "stopped"
+constexpr auto kPoll = std::chrono::milliseconds(200);
+constexpr double kHundredthsOfMm = 100;
+
+// Sizes and margins the spooler gives in hundredths of a millimetre.
+std::optional<QPageLayout> PageOf(double width, double length, const QMarginsF& margins) {
+    if (width <= 0 || length <= 0) {
+        return std::nullopt;
+    }
+    const QPageSize size(QSizeF(width, length) / kHundredthsOfMm, QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    QPageLayout page(size, QPageLayout::Portrait, margins / kHundredthsOfMm, QPageLayout::Millimeter);
+    if (!page.isValid()) {
+        return std::nullopt;
+    }
+    return page;
+}
+
+int IntegerIn(ipp_t* collection, const char* name) {
+    const CupsLibrary& cups = Cups();
+    ipp_attribute_t* attribute = cups.findAttribute(collection, name, IPP_TAG_INTEGER);
+    return attribute ? cups.getInteger(attribute, 0) : 0;
+}
+
+// The default paper: its size and margins from media-col-default, or its size alone from media-default.
+std::optional<QPageLayout> DefaultPage(ipp_t* answer) {
+    const CupsLibrary& cups = Cups();
+    if (ipp_attribute_t* media = cups.findAttribute(answer, "media-col-default", IPP_TAG_BEGIN_COLLECTION)) {
+        ipp_t* col = cups.getCollection(media, 0);
+        ipp_attribute_t* sizeAttribute = cups.findAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
+        if (ipp_t* size = sizeAttribute ? cups.getCollection(sizeAttribute, 0) : nullptr) {
+            const QMarginsF margins(IntegerIn(col, "media-left-margin"), IntegerIn(col, "media-top-margin"),
+                                    IntegerIn(col, "media-right-margin"), IntegerIn(col, "media-bottom-margin"));
+            if (auto page = PageOf(IntegerIn(size, "x-dimension"), IntegerIn(size, "y-dimension"), margins)) {
+                return page;
+            }
+        }
+    }
+    if (ipp_attribute_t* media = cups.findAttribute(answer, "media-default", IPP_TAG_ZERO)) {
+        if (const char* name = cups.getString(media, 0, nullptr)) {
+            if (const pwg_media_t* known = cups.mediaForPwg(name)) {
+                return PageOf(known->width, known->length, {});
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
-bool PrinterReady(const QString& printer) {
-    if (!Cups().Loaded()) {
-        return false;
-    }
-    const DestName name = SplitName(printer);
-    const std::unique_ptr<cups_dest_t, DestDeleter> dest(Cups().getNamedDest(
-        CUPS_HTTP_DEFAULT, name.queue.constData(), name.instance.isEmpty() ? nullptr : name.instance.constData()));
-    if (!dest) {
-        return false;
-    }
-    const char* state = Cups().getOption("printer-state", dest->num_options, dest->options);
-    return state == nullptr || state != kPrinterStopped;
+SpoolerConnection::SpoolerConnection(_http_s* http) : http_(http) {
+    RestartDeadline();
+    // Called whenever the spooler has been silent for kPoll: the call gives up once its deadline has passed.
+    Cups().setTimeout(http_, std::chrono::duration<double>(kPoll).count(), &SpoolerConnection::StillWaiting, this);
 }
 
-bool SubmitPdf(const QString& printer, const QString& pdfFile) {
-    if (!Cups().Loaded()) {
+SpoolerConnection::~SpoolerConnection() {
+    Cups().close(http_);
+}
+
+std::unique_ptr<SpoolerConnection> SpoolerConnection::Open() {
+    const CupsLibrary& cups = Cups();
+    if (!cups.loaded) {
+        return nullptr;
+    }
+    http_t* http = cups.connect(cups.server(), cups.port(), nullptr, AF_UNSPEC, cups.encryption(), 1,
+                                static_cast<int>(kSpoolerDeadline.count()), nullptr);
+    if (http == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<SpoolerConnection>(new SpoolerConnection(http));
+}
+
+int SpoolerConnection::StillWaiting(_http_s*, void* connection) {
+    auto* self = static_cast<SpoolerConnection*>(connection);
+    if (std::chrono::steady_clock::now() < self->deadline_) {
+        return 1;
+    }
+    self->timedOut_ = true;
+    return 0;
+}
+
+void SpoolerConnection::RestartDeadline() {
+    deadline_ = std::chrono::steady_clock::now() + kSpoolerDeadline;
+}
+
+std::optional<QString> SpoolerConnection::DefaultPrinter() {
+    RestartDeadline();
+    const DestPtr dest(Cups().getNamedDest(http_, nullptr, nullptr));
+    if (!dest || timedOut_) {
+        return std::nullopt;
+    }
+    QString name = QString::fromUtf8(dest->name);
+    if (dest->instance != nullptr) {
+        name += QLatin1Char('/') + QString::fromUtf8(dest->instance);
+    }
+    return name;
+}
+
+std::optional<PrinterFacts> SpoolerConnection::Printer(const QString& printer) {
+    const CupsLibrary& cups = Cups();
+    const DestName name = SplitName(printer);
+    RestartDeadline();
+    const DestPtr dest(cups.getNamedDest(http_, name.queue.constData(),
+                                         name.instance.isEmpty() ? nullptr : name.instance.constData()));
+    if (!dest || timedOut_) {
+        return std::nullopt;
+    }
+    PrinterFacts facts;
+    const char* state = cups.getOption("printer-state", dest->num_options, dest->options);
+    facts.stopped = state != nullptr && state == kPrinterStopped;
+
+    const char* uri = cups.getOption("printer-uri-supported", dest->num_options, dest->options);
+    if (uri == nullptr) {
+        return facts;
+    }
+    ipp_t* request = cups.newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static constexpr std::array<const char*, 2> kWanted = {"media-col-default", "media-default"};
+    cups.addStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kWanted.size(), nullptr,
+                    kWanted.data());
+    RestartDeadline();
+    const IppPtr answer(cups.doRequest(http_, request, "/"));
+    if (timedOut_) {
+        return std::nullopt;
+    }
+    if (answer) {
+        facts.page = DefaultPage(answer.get());
+    }
+    return facts;
+}
+
+bool SpoolerConnection::SubmitPdf(const QString& printer, int document) {
+    const CupsLibrary& cups = Cups();
+    // An instance's saved options are not applied: the job goes to its queue as it is.
+    const QByteArray queue = SplitName(printer).queue;
+    RestartDeadline();
+    const int job = cups.createJob(http_, queue.constData(), nullptr, 0, nullptr);
+    if (job == 0 || timedOut_) {
         return false;
     }
-    // An instance's saved options are not applied: the job goes to its queue as it is.
-    const DestName name = SplitName(printer);
-    const QByteArray file = QFile::encodeName(pdfFile);
-    return Cups().printFile2(CUPS_HTTP_DEFAULT, name.queue.constData(), file.constData(), nullptr, 0, nullptr) != 0;
+    bool sent = !timedOut_ &&
+                cups.startDocument(http_, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+    sent = sent && ::lseek(document, 0, SEEK_SET) == 0;
+    std::array<char, 1 << 16> buffer;
+    while (sent) {
+        const ssize_t got = ::read(document, buffer.data(), buffer.size());
+        if (got <= 0) {
+            sent = got == 0;
+            break;
+        }
+        // A spooler that goes on taking the document may take long for a large one; each part has its deadline.
+        RestartDeadline();
+        sent = cups.writeRequestData(http_, buffer.data(), static_cast<std::size_t>(got)) == HTTP_STATUS_CONTINUE;
+    }
+    if (sent) {
+        RestartDeadline();
+        sent = cups.finishDocument(http_, queue.constData()) < IPP_STATUS_REDIRECTION_OTHER_SITE && !timedOut_;
+    }
+    if (!sent && !timedOut_) {
+        // The spooler answers but refused the document: the job it began must not wait there for it.
+        RestartDeadline();
+        cups.cancelJob(http_, queue.constData(), job, 0);
+    }
+    return sent;
 }

@@ -1,14 +1,51 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
 
-// The system's print spooler (CUPS), asked directly: Qt's print engine does not tell whether the spooler
-// took a job. A printer is named as QPrinterInfo names it ("queue" or "queue/instance").
+struct _http_s;
 
-// The spooler can be reached, knows the printer, and the printer is not stopped (a stopped queue would
-// take the job and hold it).
-bool PrinterReady(const QString& printer);
+// The system's print spooler (CUPS), asked over a connection of our own: Qt's printer classes wait for it
+// without end when it stalls, and do not tell whether it took a job. No call waits longer than
+// kSpoolerDeadline for the spooler to answer or to take more of a document; past it the call fails as if
+// the spooler could not be reached. The calls block: a window that must go on painting runs them on another
+// thread (RunWhileWaiting). A printer is named "queue" or "queue/instance".
+inline constexpr std::chrono::milliseconds kSpoolerDeadline{3000};
 
-// Hands a finished PDF document to the printer, with no document name. True once the spooler has accepted
-// the job; a queue that rejects jobs, or a spooler that cannot be reached, gives false.
-bool SubmitPdf(const QString& printer, const QString& pdfFile);
+// What the spooler says of one printer.
+struct PrinterFacts {
+    bool stopped = false; // a stopped queue would take a job and hold it
+    // Its default paper with the margins it cannot print on; none when it does not say.
+    std::optional<QPageLayout> page;
+};
+
+class SpoolerConnection {
+public:
+    // None when the spooler's library is missing or the spooler does not answer in time.
+    static std::unique_ptr<SpoolerConnection> Open();
+    ~SpoolerConnection();
+    SpoolerConnection(const SpoolerConnection&) = delete;
+    SpoolerConnection& operator=(const SpoolerConnection&) = delete;
+
+    // The user's default printer, as the spooler's own clients find it; none when there is none.
+    std::optional<QString> DefaultPrinter();
+    // None when the spooler does not know the printer.
+    std::optional<PrinterFacts> Printer(const QString& printer);
+    // Hands the PDF document that the descriptor holds (read from its start) to the printer as one job with
+    // no name. True once the spooler has accepted the whole document; a queue that rejects jobs, or a
+    // spooler that stops answering before that, gives false and leaves no job behind where the spooler
+    // still answers.
+    bool SubmitPdf(const QString& printer, int document);
+
+private:
+    explicit SpoolerConnection(_http_s* http);
+    static int StillWaiting(_http_s* http, void* connection);
+    void RestartDeadline();
+
+    _http_s* http_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool timedOut_ = false;
+};

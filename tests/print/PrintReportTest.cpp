@@ -1,14 +1,17 @@
 #include "report/PrintReport.h"
 
+#include "print/PdfPages.h"
 #include "print/PrinterFont.h"
 #include "report/ResultTable.h"
 #include "testkit/Fixture.h"
 #include "tests/print/PdfQueueTest.h"
 #include "tests/support/ModalWatcher.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QPageSize>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <cmath>
 
 using testkit::Cp;
 using testkit::Person;
@@ -39,19 +42,21 @@ protected:
 
 // The line each page begins with, for a report of title, two empty lines, header, empty line and n data lines,
 // none wider than A4 (the queue's paper, printable to the edge): a text line advances by the font's height + 2
-// device pixels, an empty one by the height; a page ends once a line ends below the page height less twice its
-// advance (0 for an empty line).
+// device pixels, an empty one by the font's own 8 points; a page ends once a line ends below the page height less twice
+// its advance (0 for an empty line).
 std::vector<int> PageStarts(int dataLines) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    QBuffer nowhere;
+    QPdfWriter printer(&nowhere);
+    printer.setResolution(kPrintResolution);
     const int height = QFontMetrics(PrinterTextFont(), &printer).height();
+    const int emptyHeight = static_cast<int>(std::lround(8.0 * printer.resolution() / 72));
     const int pageHeight = QPageSize(QPageSize::A4).sizePixels(printer.resolution()).height();
     std::vector<bool> hasText = {true, false, false, true, false};
     hasText.resize(hasText.size() + static_cast<std::size_t>(dataLines), true);
     std::vector<int> starts = {0};
     int y = 0;
     for (std::size_t line = 0; line < hasText.size(); ++line) {
-        const int advance = hasText[line] ? height + 2 : height;
+        const int advance = hasText[line] ? height + 2 : emptyHeight;
         y += advance;
         if (y > pageHeight - 2 * (hasText[line] ? advance : 0)) {
             starts.push_back(static_cast<int>(line) + 1);
@@ -76,8 +81,9 @@ TEST_F(PrintReportTest, AThreeRecordTestPrintsTitleHeaderAndTheRowsInSurnameOrde
 
     // The title starts in the top-left corner (the queue prints to the paper's edge) after its 20 spaces, in
     // the 8-point font.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    QBuffer nowhere;
+    QPdfWriter printer(&nowhere);
+    printer.setResolution(kPrintResolution);
     const QFontMetricsF font(PrinterTextFont(), &printer);
     const double pointsPerPixel = 72.0 / printer.resolution();
     const auto title = printtest::FirstPageWord(spooler_->JobDocument(job), "Отчёт");
@@ -87,6 +93,16 @@ TEST_F(PrintReportTest, AThreeRecordTestPrintsTitleHeaderAndTheRowsInSurnameOrde
     EXPECT_NEAR(title->yMax - title->yMin, font.height() * pointsPerPixel, 0.05);
     EXPECT_GT(title->yMax - title->yMin, 8.0);
     EXPECT_LT(title->yMax - title->yMin, 11.0);
+
+    // Down the page: the title line, two empty lines, the header, one empty line, the first data line.
+    const int textLine = QFontMetrics(PrinterTextFont(), &printer).height() + 2;
+    const double empty = std::round(8.0 * printer.resolution() / 72);
+    const auto header = printtest::FirstPageWord(spooler_->JobDocument(job), "Фамилия");
+    const auto first = printtest::FirstPageWord(spooler_->JobDocument(job), "Антонов");
+    ASSERT_TRUE(header.has_value());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_NEAR(header->yMin, (textLine + 2 * empty) * pointsPerPixel, 0.05);
+    EXPECT_NEAR(first->yMin, (2 * textLine + 3 * empty) * pointsPerPixel, 0.05);
 }
 
 TEST_F(PrintReportTest, TwoHundredRecordsRunOnOverThePagesTheLineHeightsGive) {

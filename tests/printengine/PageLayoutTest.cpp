@@ -1,14 +1,17 @@
 #include "print/PageLayout.h"
 
+#include "print/PdfPages.h"
 #include "print/PrinterFont.h"
 #include "testkit/Fixture.h"
 #include "text/Cp1251.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPageLayout>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -130,7 +133,7 @@ TEST_P(PageLayout, HandsOverThePagesOneByOneAsEachIsComplete) {
 class RealFont : public ::testing::Test {
 protected:
     RealFont() {
-        printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setResolution(kPrintResolution);
         printer_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
     }
 
@@ -139,7 +142,8 @@ protected:
         return {static_cast<double>(area.width()), area.height()};
     }
 
-    QPrinter printer_{QPrinter::HighResolution};
+    QBuffer nowhere_;
+    QPdfWriter printer_{&nowhere_};
     QFont font_ = PrinterTextFont();
     TextMetrics metrics_ = PrinterTextMetrics(font_, &printer_);
 };
@@ -153,6 +157,9 @@ TEST_F(RealFont, ARunIsAsWideAsItsCharactersTogether) {
     }
     EXPECT_NEAR(sum, QFontMetricsF(font_, &printer_).horizontalAdvance(DecodeCp1251(text)), 0.01);
     EXPECT_EQ(metrics_.textHeight, QFontMetrics(font_, &printer_).height());
+    // An empty line: the 8-point size alone, in device pixels.
+    EXPECT_EQ(metrics_.fontHeight, std::lround(8.0 * printer_.resolution() / 72));
+    EXPECT_LT(metrics_.fontHeight, metrics_.textHeight);
     EXPECT_GT(metrics_.averageCharWidth, 0);
 }
 
