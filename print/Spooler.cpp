@@ -1,8 +1,11 @@
 #include "print/Spooler.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QSizeF>
+#include <QUrl>
 #include <array>
 #include <cups/cups.h>
 #include <dlfcn.h>
@@ -34,9 +37,7 @@ struct CupsLibrary {
     decltype(&httpConnect2) connect = nullptr;
     decltype(&httpSetTimeout) setTimeout = nullptr;
     decltype(&httpClose) close = nullptr;
-    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
-    decltype(&cupsGetOption) getOption = nullptr;
-    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&ippGetStatusCode) statusCode = nullptr;
     decltype(&ippNewRequest) newRequest = nullptr;
     decltype(&ippAddString) addString = nullptr;
     decltype(&ippAddStrings) addStrings = nullptr;
@@ -61,6 +62,16 @@ template <class Function> bool Resolve(void* library, const char* name, Function
     return function != nullptr;
 }
 
+const CupsLibrary& Cups();
+
+} // namespace
+
+void IppDeleter::operator()(ipp_t* ipp) const {
+    Cups().deleteIpp(ipp);
+}
+
+namespace {
+
 const CupsLibrary& Cups() {
     static const CupsLibrary cups = [] {
         CupsLibrary c;
@@ -72,8 +83,7 @@ const CupsLibrary& Cups() {
             Resolve(library, "cupsServer", c.server) && Resolve(library, "ippPort", c.port) &&
             Resolve(library, "cupsEncryption", c.encryption) && Resolve(library, "httpConnect2", c.connect) &&
             Resolve(library, "httpSetTimeout", c.setTimeout) && Resolve(library, "httpClose", c.close) &&
-            Resolve(library, "cupsGetNamedDest", c.getNamedDest) && Resolve(library, "cupsGetOption", c.getOption) &&
-            Resolve(library, "cupsFreeDests", c.freeDests) && Resolve(library, "ippNewRequest", c.newRequest) &&
+            Resolve(library, "ippGetStatusCode", c.statusCode) && Resolve(library, "ippNewRequest", c.newRequest) &&
             Resolve(library, "ippAddString", c.addString) && Resolve(library, "ippAddStrings", c.addStrings) &&
             Resolve(library, "cupsDoRequest", c.doRequest) && Resolve(library, "ippFindAttribute", c.findAttribute) &&
             Resolve(library, "ippGetCollection", c.getCollection) && Resolve(library, "ippGetInteger", c.getInteger) &&
@@ -87,17 +97,6 @@ const CupsLibrary& Cups() {
     return cups;
 }
 
-struct DestDeleter {
-    void operator()(cups_dest_t* dest) const { Cups().freeDests(1, dest); }
-};
-using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
-
-struct IppDeleter {
-    void operator()(ipp_t* ipp) const { Cups().deleteIpp(ipp); }
-};
-using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
-
-constexpr std::string_view kPrinterStopped = "5"; // IPP printer-state "stopped"
 constexpr auto kPoll = std::chrono::milliseconds(200);
 constexpr double kHundredthsOfMm = 100;
 
@@ -145,6 +144,33 @@ std::optional<QPageLayout> DefaultPage(ipp_t* answer) {
     return std::nullopt;
 }
 
+// The default a user chose for their own programs, as the spooler's clients read it: the environment, then the
+// user's and the system's lpoptions file (as "Default queue[/instance]").
+std::optional<QString> DefaultPrinterChosenByUser() {
+    for (const char* variable : {"LPDEST", "PRINTER"}) {
+        const QString value = qEnvironmentVariable(variable);
+        // "lp" in PRINTER is the old System V name for "whatever the default is".
+        if (!value.isEmpty() && !(value == QStringLiteral("lp") && std::string_view(variable) == "PRINTER")) {
+            return value;
+        }
+    }
+    const QString home = QDir::homePath() + QStringLiteral("/.cups/lpoptions");
+    const QString system = QStringLiteral("/etc/cups/lpoptions");
+    for (const QString& path : {home, system}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            continue;
+        }
+        while (!file.atEnd()) {
+            const QList<QByteArray> words = file.readLine().simplified().split(' ');
+            if (words.size() >= 2 && words[0].toLower() == "default") {
+                return QString::fromUtf8(words[1]);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SpoolerConnection::SpoolerConnection(_http_s* http) : http_(http) {
@@ -183,49 +209,49 @@ void SpoolerConnection::RestartDeadline() {
     deadline_ = std::chrono::steady_clock::now() + kSpoolerDeadline;
 }
 
-std::optional<QString> SpoolerConnection::DefaultPrinter() {
+// The spooler library's own lookups of a destination fall back on connections of their own, with no deadline,
+// when the spooler does not answer: the requests are made here, on this connection only.
+IppPtr SpoolerConnection::Ask(ipp_t* request) {
     RestartDeadline();
-    const DestPtr dest(Cups().getNamedDest(http_, nullptr, nullptr));
-    if (!dest || timedOut_) {
+    IppPtr answer(Cups().doRequest(http_, request, "/"));
+    if (timedOut_ || !answer || Cups().statusCode(answer.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+        return nullptr;
+    }
+    return answer;
+}
+
+std::optional<QString> SpoolerConnection::DefaultPrinter() {
+    if (auto chosen = DefaultPrinterChosenByUser()) {
+        return chosen;
+    }
+    const CupsLibrary& cups = Cups();
+    const IppPtr answer = Ask(cups.newRequest(IPP_OP_CUPS_GET_DEFAULT));
+    ipp_attribute_t* name = answer ? cups.findAttribute(answer.get(), "printer-name", IPP_TAG_NAME) : nullptr;
+    const char* text = name ? cups.getString(name, 0, nullptr) : nullptr;
+    if (text == nullptr || *text == '\0') {
         return std::nullopt;
     }
-    QString name = QString::fromUtf8(dest->name);
-    if (dest->instance != nullptr) {
-        name += QLatin1Char('/') + QString::fromUtf8(dest->instance);
-    }
-    return name;
+    return QString::fromUtf8(text);
 }
 
 std::optional<PrinterFacts> SpoolerConnection::Printer(const QString& printer) {
     const CupsLibrary& cups = Cups();
-    const DestName name = SplitName(printer);
-    RestartDeadline();
-    const DestPtr dest(cups.getNamedDest(http_, name.queue.constData(),
-                                         name.instance.isEmpty() ? nullptr : name.instance.constData()));
-    if (!dest || timedOut_) {
+    // The spooler knows a printer and a class of printers alike by a URI of this form.
+    const QByteArray uri =
+        "ipp://localhost/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(SplitName(printer).queue));
+    ipp_t* request = cups.newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    static constexpr std::array<const char*, 3> kWanted = {"printer-state", "media-col-default", "media-default"};
+    cups.addStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kWanted.size(), nullptr,
+                    kWanted.data());
+    const IppPtr answer = Ask(request);
+    if (!answer) {
         return std::nullopt;
     }
     PrinterFacts facts;
-    const char* state = cups.getOption("printer-state", dest->num_options, dest->options);
-    facts.stopped = state != nullptr && state == kPrinterStopped;
-
-    const char* uri = cups.getOption("printer-uri-supported", dest->num_options, dest->options);
-    if (uri == nullptr) {
-        return facts;
-    }
-    ipp_t* request = cups.newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    static constexpr std::array<const char*, 2> kWanted = {"media-col-default", "media-default"};
-    cups.addStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kWanted.size(), nullptr,
-                    kWanted.data());
-    RestartDeadline();
-    const IppPtr answer(cups.doRequest(http_, request, "/"));
-    if (timedOut_) {
-        return std::nullopt;
-    }
-    if (answer) {
-        facts.page = DefaultPage(answer.get());
-    }
+    ipp_attribute_t* state = cups.findAttribute(answer.get(), "printer-state", IPP_TAG_ENUM);
+    facts.stopped = state != nullptr && cups.getInteger(state, 0) == IPP_PSTATE_STOPPED;
+    facts.page = DefaultPage(answer.get());
     return facts;
 }
 

@@ -7,6 +7,12 @@
 #include <optional>
 
 struct _http_s;
+struct _ipp_s;
+
+struct IppDeleter {
+    void operator()(_ipp_s* ipp) const;
+};
+using IppPtr = std::unique_ptr<_ipp_s, IppDeleter>;
 
 // The system's print spooler (CUPS), asked over a connection of our own: Qt's printer classes wait for it
 // without end when it stalls, and do not tell whether it took a job. No call waits longer than
@@ -30,7 +36,8 @@ public:
     SpoolerConnection(const SpoolerConnection&) = delete;
     SpoolerConnection& operator=(const SpoolerConnection&) = delete;
 
-    // The user's default printer, as the spooler's own clients find it; none when there is none.
+    // The user's default printer, as the spooler's own clients find it (LPDEST, PRINTER, the lpoptions files,
+    // then the spooler's default); none when there is none.
     std::optional<QString> DefaultPrinter();
     // None when the spooler does not know the printer.
     std::optional<PrinterFacts> Printer(const QString& printer);
@@ -43,6 +50,8 @@ public:
 private:
     explicit SpoolerConnection(_http_s* http);
     static int StillWaiting(_http_s* http, void* connection);
+    // The spooler's answer to the request (which it takes), or none for a failure or no answer in time.
+    IppPtr Ask(_ipp_s* request);
     void RestartDeadline();
 
     _http_s* http_;

@@ -42,18 +42,7 @@ protected:
     // Queue names of this test alone: the scheduler's job history outlives the queues of earlier tests.
     static std::string Unique(const char* name) { return name + std::to_string(::getpid()); }
 
-    // Job ids of one queue.
-    std::set<int> JobsOf(const std::string& queue) const {
-        std::set<int> ids;
-        const std::string listing =
-            printtest::Run(QStringLiteral("lpstat"), {"-W", "all", "-o", QString::fromStdString(queue)}).output;
-        for (const int id : spooler_->JobIds()) {
-            if (listing.find(queue + "-" + std::to_string(id) + " ") != std::string::npos) {
-                ids.insert(id);
-            }
-        }
-        return ids;
-    }
+    std::set<int> JobsOf(const std::string& queue) const { return spooler_->JobsOf(queue); }
 
     std::optional<printtest::Spooler> spooler_;
     TextGridModel grid_{7};

@@ -1,5 +1,6 @@
 #include "tests/print/TestSpooler.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <thread>
@@ -59,6 +60,18 @@ std::set<int> Spooler::JobIds() const {
     return ids;
 }
 
+std::set<int> Spooler::JobsOf(const std::string& queue) const {
+    std::set<int> ids;
+    const std::string listing =
+        Run(QStringLiteral("lpstat"), {"-W", "all", "-o", QString::fromStdString(queue)}).output;
+    for (const int id : JobIds()) {
+        if (listing.find(queue + "-" + std::to_string(id) + " ") != std::string::npos) {
+            ids.insert(id);
+        }
+    }
+    return ids;
+}
+
 bool Spooler::WaitUntilIdle(std::chrono::seconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -94,6 +107,11 @@ std::set<fs::path> Spooler::OutputFiles() const {
         files.insert(entry.path());
     }
     return files;
+}
+
+int Spooler::SchedulerPid() const {
+    QFile file(QString::fromStdString((dir_ / "cupsd.pid").string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
 }
 
 std::set<std::string> Spooler::Queues() const {

@@ -34,6 +34,7 @@ public:
     std::filesystem::path OutputDir() const { return dir_ / "out"; }
 
     std::set<int> JobIds() const; // every job of every queue, done or not
+    std::set<int> JobsOf(const std::string& queue) const;
     // Waits until no job is pending or printing; false after the timeout.
     bool WaitUntilIdle(std::chrono::seconds timeout = std::chrono::seconds(30)) const;
     // The document as the program handed it to the spooler, kept after the job.
@@ -42,9 +43,12 @@ public:
     std::optional<std::filesystem::path> PdfOutput(int job) const;
     std::set<std::filesystem::path> OutputFiles() const;
 
+    // The scheduler's process, to stop and resume it.
+    int SchedulerPid() const;
+
     std::set<std::string> Queues() const;
     void RemoveAllQueues() const;
-    // A queue that throws its output away, made the default if asked.
+    // A queue that throws its output away.
     void AddDiscardingQueue(const std::string& name) const;
     void SetDefault(const std::string& name) const;
 
