@@ -1,9 +1,12 @@
 #include "report/PrintReport.h"
 
+#include "print/PrinterTextDevice.h"
+
 #include "testkit/Fixture.h"
 #include "tests/print/TestSpooler.h"
 #include "tests/support/ModalWatcher.h"
 
+#include <QPageSize>
 #include <unistd.h>
 
 using testkit::Cp;
@@ -53,6 +56,15 @@ TEST_F(DefaultPrinterTest, NoQueueAtAllGivesThePrintWarningAndNoJob) {
     const std::set<int> before = spooler_->JobIds();
     ExpectPrintWarning(Print());
     EXPECT_EQ(spooler_->JobIds(), before);
+}
+
+TEST_F(DefaultPrinterTest, WithNoPrinterAFileGetsAnA4PagePrintableToItsEdgesTurnedAsAsked) {
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        const QPageLayout page = ReportPageLayout(orientation);
+        EXPECT_EQ(page.pageSize().id(), QPageSize::A4);
+        EXPECT_EQ(page.orientation(), orientation);
+        EXPECT_EQ(page.margins(), QMarginsF());
+    }
 }
 
 TEST_F(DefaultPrinterTest, ThePrinterOfTheFirstPrintIsKeptWhenTheDefaultChanges) {
