@@ -7,7 +7,7 @@
 class QWidget;
 
 // Gives a window its outer size (frame and caption included) and its first position: centred on the
-// screen, or with the frame's top-left corner at the given point. The window manager draws the frame,
-// so its size is learnt once the window is shown and the client area is fitted to it then. Later
-// showings keep the window where it was.
+// primary screen's work area, or with the frame's top-left corner at the given point. The frame is
+// learnt before the window is first shown, so the window appears in its place at its size; later
+// showings, and every move the user or the window manager makes, are left alone.
 void PlaceOnFirstShow(QWidget& window, QSize outerSize, std::optional<QPoint> topLeft = std::nullopt);
