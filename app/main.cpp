@@ -3,6 +3,7 @@
 #include "app/HeadlessCommands.h"
 #include "app/SignalShutdown.h"
 #include "ui/Application.h"
+#include "ui/CharacterLocale.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     }
 
     SignalShutdown::CatchSignals();
+    UseUtf8CharacterLocale();
     Application app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/vedator-32.png")));
     AppWindows windows(dirs);

@@ -178,10 +178,14 @@ class WindowPlacement(unittest.TestCase):
         self.close_admin(admin, "Return")  # and here to "Закрыть"
 
 
-if __name__ == "__main__":
+def skip_without_tools():
     missing = [tool for tool in ("xdotool", "xwininfo", "xprop") if shutil.which(tool) is None]
     if missing:
-        print(f"window_placement: skipped: missing {' '.join(missing)} (scripts/install-deps installs them)")
+        print(f"{sys.argv[0]}: skipped: missing {' '.join(missing)} (scripts/install-deps installs them)")
         sys.exit(77)
+
+
+if __name__ == "__main__":
+    skip_without_tools()
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
