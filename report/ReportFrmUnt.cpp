@@ -2,6 +2,7 @@
 
 #include "data/NameList.h"
 #include "report/PrintReport.h"
+#include "report/ReportMenu.h"
 #include "report/ResultTable.h"
 #include "ui/BitBtn.h"
 #include "ui/DropDownList.h"
@@ -54,6 +55,7 @@ TReportForm::TReportForm(const DataDirs& dirs, QWidget* parent)
     ConnectHandler(DateCB, &DropDownList::Changed, this, [this] { DateCBChange(); });
     ConnectHandler(PrnBtn, &QPushButton::clicked, this, [this] { PrnBtn_Click(); });
     ConnectHandler(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    gridMenu_ = AddReportMenu(*this);
 }
 
 TReportForm::~TReportForm() = default;
@@ -128,6 +130,7 @@ void TReportForm::DateCBChange() {
         DateCB->SetText({});
         return;
     }
+    loaded_ = {GroupCB->Text(), SubjCB->Text(), DateCB->Text()};
     LoadResults(grid_, dirs_, GroupCB->Text(), SubjCB->Text(), DateCB->Text());
 }
 

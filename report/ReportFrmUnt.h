@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataDirs.h"
+#include "report/ResultExport.h"
 #include "ui/TextGridModel.h"
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 class BitBtn;
 class DropDownList;
 class QLabel;
+class ResultGridMenu;
 class TextGrid;
 namespace Ui {
 class TReportForm;
@@ -33,6 +35,9 @@ public:
     BitBtn* BitBtn1;
 
     TextGridModel& Grid() { return grid_; }
+    // The test whose date was last chosen, whatever the lists hold since.
+    const TestNames& LoadedTest() const { return loaded_; }
+    ResultGridMenu& GridMenu() { return *gridMenu_; }
 
     void FormShow();
     void GroupCBChange();
@@ -53,4 +58,6 @@ private:
     std::unique_ptr<Ui::TReportForm> ui_;
     DataDirs dirs_;
     TextGridModel grid_;
+    TestNames loaded_;
+    ResultGridMenu* gridMenu_;
 };

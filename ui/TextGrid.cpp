@@ -1,6 +1,12 @@
 #include "ui/TextGrid.h"
 
+#include "ui/GridClipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -32,4 +38,36 @@ void TextGrid::SetGridModel(TextGridModel* model) {
         setColumnWidth(col, model_->ColWidth(col));
     }
     connect(model_, &TextGridModel::ColWidthChanged, this, [this](int col, int width) { setColumnWidth(col, width); });
+}
+
+void TextGrid::CopyCells() const {
+    if (model_ != nullptr) {
+        QApplication::clipboard()->setMimeData(GridMimeData(*model_, selectionModel()->selection()).release());
+    }
+}
+
+QPoint TextGrid::KeyboardMenuPos() const {
+    const QRect cell = visualRect(currentIndex());
+    const QPoint inViewport = cell.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft() : QPoint(0, 0);
+    return viewport()->mapToGlobal(inViewport);
+}
+
+void TextGrid::contextMenuEvent(QContextMenuEvent* event) {
+    emit ContextMenuWanted(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : KeyboardMenuPos());
+    event->accept();
+}
+
+void TextGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        emit ContextMenuWanted(KeyboardMenuPos());
+        event->accept();
+        return;
+    }
+    // Copying is the window's action, which knows when there is something to copy; the view's own copy of
+    // the current cell alone would empty the clipboard of an empty table.
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
