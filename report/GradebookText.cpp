@@ -6,28 +6,42 @@
 
 namespace {
 
-constexpr std::size_t kGap = 2;
+constexpr int kGapSpaces = 2;
 
 std::string Cp1251(const QString& text) {
     return EncodeCp1251(text);
 }
 
-std::size_t ColumnWidth(const TextGridModel& grid, int col) {
-    std::size_t widest = 0;
-    for (int row = 0; row < grid.RowCount(); ++row) {
-        widest = std::max(widest, grid.Cell(col, row).size());
-    }
-    return widest;
-}
+class Measure {
+public:
+    explicit Measure(const std::function<double(unsigned char)>& charWidth) : charWidth_(charWidth) {}
 
-std::string Line(const TextGridModel& grid, int row, const std::vector<int>& cols,
-                 const std::vector<std::size_t>& widths) {
+    double operator()(std::string_view text) const {
+        double width = 0;
+        for (const char ch : text) {
+            width += charWidth_(static_cast<unsigned char>(ch));
+        }
+        return width;
+    }
+
+private:
+    const std::function<double(unsigned char)>& charWidth_;
+};
+
+// Cells of the given columns, each filled out with spaces until the next column's start.
+std::string Line(const TextGridModel& grid, int row, const std::vector<int>& cols, const std::vector<double>& starts,
+                 const Measure& measure, double spaceWidth) {
     std::string line;
+    double width = 0;
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const std::string_view cell = grid.Cell(cols[i], row);
         line.append(cell);
+        width += measure(cell);
         if (i + 1 < cols.size()) {
-            line.append(widths[static_cast<std::size_t>(cols[i])] - cell.size() + kGap, ' ');
+            while (width < starts[i + 1]) {
+                line.push_back(' ');
+                width += spaceWidth;
+            }
         }
     }
     // Empty cells at the end leave no spaces behind.
@@ -55,37 +69,45 @@ void FillGradebookGrid(const GradebookModel& model, TextGridModel& grid) {
 }
 
 std::vector<std::string> GradebookLines(const TextGridModel& grid, std::string_view group, std::string_view subject,
-                                        std::size_t lineBytes) {
+                                        const std::function<double(unsigned char)>& charWidth, double lineWidth) {
+    const Measure measure(charWidth);
+    const double spaceWidth = std::max(charWidth(' '), 1e-3);
+    const double gap = kGapSpaces * spaceWidth;
     std::vector<std::string> lines;
     lines.push_back(Cp1251(QStringLiteral("Сводная ведомость группы ")) + std::string(group) +
                     Cp1251(QStringLiteral(" по предмету ")) + std::string(subject) + ".");
     lines.emplace_back();
-    std::vector<std::size_t> widths;
+    std::vector<double> widths;
     for (int col = 0; col < grid.ColCount(); ++col) {
-        widths.push_back(ColumnWidth(grid, col));
-    }
-    std::size_t namesWidth = 0;
-    for (int col = 0; col < GradebookModel::kNameColumns; ++col) {
-        namesWidth += widths[static_cast<std::size_t>(col)] + kGap;
+        double widest = 0;
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            widest = std::max(widest, measure(grid.Cell(col, row)));
+        }
+        widths.push_back(widest);
     }
     // Blocks of the remaining columns (tests, then the totals), each as many as fit beside the names; at
     // least one, however wide.
     int next = GradebookModel::kNameColumns;
     while (next < grid.ColCount()) {
         std::vector<int> cols;
-        for (int col = 0; col < GradebookModel::kNameColumns; ++col) {
+        std::vector<double> starts;
+        double start = 0;
+        auto add = [&](int col) {
             cols.push_back(col);
+            starts.push_back(start);
+            start += widths[static_cast<std::size_t>(col)] + gap;
+        };
+        for (int col = 0; col < GradebookModel::kNameColumns; ++col) {
+            add(col);
         }
-        std::size_t width = namesWidth;
         do {
-            width += widths[static_cast<std::size_t>(next)] + kGap;
-            cols.push_back(next++);
-        } while (next < grid.ColCount() && width + widths[static_cast<std::size_t>(next)] <= lineBytes);
+            add(next++);
+        } while (next < grid.ColCount() && start + widths[static_cast<std::size_t>(next)] <= lineWidth);
         if (lines.size() > 2) {
             lines.emplace_back();
         }
         for (int row = 0; row < grid.RowCount(); ++row) {
-            lines.push_back(Line(grid, row, cols, widths));
+            lines.push_back(Line(grid, row, cols, starts, measure, spaceWidth));
             if (row == 0) {
                 lines.emplace_back();
             }

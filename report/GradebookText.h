@@ -3,6 +3,7 @@
 #include "report/GradebookModel.h"
 #include "ui/TextGridModel.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@
 void FillGradebookGrid(const GradebookModel& model, TextGridModel& grid);
 
 // The gradebook as printed lines: a title naming group and subject, then the table cut into blocks of test
-// columns that fit a line of at most `lineBytes` characters, each block beginning with the three name
-// columns and its own header line. Columns are as wide as their widest cell and two spaces apart.
+// columns that fit a line `lineWidth` wide, each block beginning with the three name columns and its own
+// header line. Text is measured with charWidth, one character at a time, as the page layout measures it;
+// each column is as wide as its widest cell, and cells are filled out with spaces so that every column
+// starts two spaces' width after the widest cell of the one before.
 std::vector<std::string> GradebookLines(const TextGridModel& grid, std::string_view group, std::string_view subject,
-                                        std::size_t lineBytes);
+                                        const std::function<double(unsigned char)>& charWidth, double lineWidth);

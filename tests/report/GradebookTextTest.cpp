@@ -18,6 +18,11 @@ std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Every character as wide as the next: columns line up by their byte counts.
+double OneEach(unsigned char) {
+    return 1;
+}
+
 class GradebookText : public ::testing::Test {
 protected:
     GradebookText() {
@@ -128,7 +133,46 @@ TEST_F(GradebookText, LinesCutTheTestsIntoBlocksThatFitBesideTheNames) {
           "Средний балл                 3.67"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Utf8(GradebookLines(*grid, Cp("5А"), Cp("Физика"), c.lineBytes)), c.lines) << c.lineBytes;
+        EXPECT_EQ(Utf8(GradebookLines(*grid, Cp("5А"), Cp("Физика"), OneEach, static_cast<double>(c.lineBytes))),
+                  c.lines)
+            << c.lineBytes;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GradebookLines, ColumnsLineUpInAProportionalFont) {
+    // Names of few wide letters against many narrow ones, then a test and the two totals.
+    TextGridModel grid(GradebookModel::kNameColumns + 3);
+    grid.SetRowCount(3);
+    const std::vector<std::vector<std::string>> rows = {
+        {"Surname", "", "", "T", "N", "M"}, {"WWW", "", "", "4", "1", "4"}, {"iiiiii", "", "", "5", "1", "5"}};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < grid.ColCount(); ++col) {
+            grid.SetCell(col, row, rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]);
+        }
+    }
+    const auto width = [](unsigned char ch) { return ch == 'W' ? 5.0 : ch == 'i' || ch == ' ' ? 1.0 : 2.0; };
+    const auto lines = GradebookLines(grid, "g", "s", width, 1000);
+    ASSERT_EQ(lines.size(), 2u + 4u);
+    // Where the test's cell begins on each line, measured: within one space of the same place.
+    std::vector<double> starts;
+    for (const std::size_t at : {2u, 4u, 5u}) {
+        const std::string& line = lines[at];
+        const std::size_t cell = line.find_first_of("T45");
+        double x = 0;
+        for (std::size_t i = 0; i < cell; ++i) {
+            x += width(static_cast<unsigned char>(line[i]));
+        }
+        starts.push_back(x);
+    }
+    // "WWW" is the widest name (15, "Surname" 14); two empty name columns follow, each after a gap of two
+    // spaces: the test column starts at 21, and a line reaches it to within one space.
+    for (const double x : starts) {
+        EXPECT_GE(x, 21.0);
+        EXPECT_LT(x, 22.0);
     }
 }
 
