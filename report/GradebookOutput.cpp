@@ -1,0 +1,76 @@
+#include "report/GradebookOutput.h"
+
+#include "export/CsvWriter.h"
+#include "export/XlsxWriter.h"
+#include "print/PdfPages.h"
+#include "print/PrinterFont.h"
+#include "print/PrinterTextDevice.h"
+#include "report/GradebookText.h"
+#include "text/Cp1251.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+
+std::optional<GradebookFormat> GradebookFormatNamed(const QString& name) {
+    if (name == QLatin1String("csv")) {
+        return GradebookFormat::Csv;
+    }
+    if (name == QLatin1String("xlsx")) {
+        return GradebookFormat::Xlsx;
+    }
+    if (name == QLatin1String("pdf")) {
+        return GradebookFormat::Pdf;
+    }
+    return std::nullopt;
+}
+
+GradebookOutput::GradebookOutput(const GradebookModel& model, std::string group, std::string subject)
+    : cells_(model.columnCount()), group_(std::move(group)), subject_(std::move(subject)) {
+    FillGradebookGrid(model, cells_);
+}
+
+ExportTable GradebookOutput::Table() const {
+    // Names and means are text; a mark column or a count is a number wherever its cell is one whole number,
+    // so several marks ("3/5") and the dash of a file that did not open stay text.
+    std::vector<CellKind> kinds(static_cast<std::size_t>(cells_.ColCount()), CellKind::Integer);
+    for (int col = 0; col < GradebookModel::kNameColumns; ++col) {
+        kinds[static_cast<std::size_t>(col)] = CellKind::Text;
+    }
+    kinds.back() = CellKind::Text;
+    const QString group = DecodeCp1251(group_);
+    const QString subject = DecodeCp1251(subject_);
+    return ExportTable{cells_, std::move(kinds),
+                       QStringLiteral("Сводная ведомость группы %1 по предмету %2").arg(group, subject),
+                       QStringLiteral("%1 %2").arg(group, subject), QString()};
+}
+
+QPageLayout GradebookOutput::Page() {
+    return ReportPageLayout(QPageLayout::Landscape);
+}
+
+std::vector<std::string> GradebookOutput::Lines(const QPageLayout& page) const {
+    // Measured as the page layout will measure them: the printer's font on a PDF at the print resolution.
+    QBuffer nowhere;
+    QPdfWriter pdf(&nowhere);
+    pdf.setResolution(kPrintResolution);
+    const TextMetrics metrics = PrinterTextMetrics(PrinterTextFont(), &pdf);
+    return GradebookLines(cells_, group_, subject_, metrics.charWidth, page.paintRectPixels(kPrintResolution).width());
+}
+
+WriteResult GradebookOutput::Write(GradebookFormat format, const QString& path) const {
+    switch (format) {
+    case GradebookFormat::Csv:
+        return WriteCsvFile(Table(), path);
+    case GradebookFormat::Xlsx:
+        return WriteXlsxFile(Table(), path);
+    case GradebookFormat::Pdf: {
+        const QPageLayout page = Page();
+        QString error;
+        if (!WriteLinesPdf(Lines(page), path, page, &error)) {
+            return WriteResult::Failed(error);
+        }
+        return {};
+    }
+    }
+    return WriteResult::Failed(QStringLiteral("unknown format"));
+}

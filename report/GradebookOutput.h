@@ -1,0 +1,39 @@
+#pragma once
+
+#include "export/ExportTable.h"
+#include "export/FileWrite.h"
+#include "report/GradebookModel.h"
+#include "ui/TextGridModel.h"
+
+#include <QPageLayout>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class GradebookFormat { Csv, Xlsx, Pdf };
+
+// "csv", "xlsx" or "pdf"; nothing for any other name.
+std::optional<GradebookFormat> GradebookFormatNamed(const QString& name);
+
+// Every way a gradebook leaves the window, from one copy of its cells: the files and the printout, for the
+// window and the command line alike.
+class GradebookOutput {
+public:
+    GradebookOutput(const GradebookModel& model, std::string group, std::string subject);
+
+    const TextGridModel& Cells() const { return cells_; }
+    // The cells for the export writers: marks and counts as numbers where a cell holds exactly one.
+    ExportTable Table() const;
+    // The printed lines, fitted to the page's printable width.
+    std::vector<std::string> Lines(const QPageLayout& page) const;
+    // A landscape page of the default printer's paper (A4 where none answers).
+    static QPageLayout Page();
+
+    WriteResult Write(GradebookFormat format, const QString& path) const;
+
+private:
+    TextGridModel cells_;
+    std::string group_;
+    std::string subject_;
+};
