@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/HeadlessCommand.h"
+#include "report/GradebookOutput.h"
+
+#include <QCommandLineOption>
+#include <string>
+
+// vedator --gradebook GROUP SUBJECT --format csv|xlsx|pdf --output FILE: the subject's gradebook written as the
+// window's "Сохранить как…" writes it. Test files that fail are named on standard error and the file is
+// written all the same (status 0); a group or subject that is not listed writes nothing (status 1).
+class GradebookCommand : public HeadlessCommand {
+public:
+    GradebookCommand();
+
+    void AddOptions(QCommandLineParser& parser) override;
+    bool IsChosen(const QCommandLineParser& parser) const override;
+    std::optional<QString> Read(const QCommandLineParser& parser) override;
+    int Run(const DataDirs& dirs) override;
+
+private:
+    QCommandLineOption option_;
+    std::string group_;
+    std::string subject_;
+    GradebookFormat format_ = GradebookFormat::Csv;
+    QString output_;
+};
