@@ -1,5 +1,7 @@
 #include "app/SignalShutdown.h"
 
+#include "ui/BusyScope.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
@@ -70,6 +72,10 @@ void SignalShutdown::Received() {
 // runs from the event loop, so that a caller whose modal window was closed has run on before the next step. A
 // window that will not close does not keep the program: after a while it ends with what is still open.
 void SignalShutdown::CloseNextWindow() {
+    // A handler at work lets the event loop run (to repaint); it is waited for, however long it takes.
+    if (BusyScope::Active()) {
+        return;
+    }
     if (++steps_ > kMostSteps) {
         step_.stop();
         std::fputs("vedator: a window did not close; ending without it\n", stderr);
