@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 namespace {
-// About a megabyte a read: few calls even where each one crosses a network.
-constexpr std::size_t kBufferSize = 8192 * result_layout::kRecordSize;
+// About 120 kB a read. Over a network share the client reads ahead: the next block arrives while this
+// one is decoded, where a read of a megabyte would wait for all of it (measured 1.4 against 1.6 times
+// the time of copying the file, and no slower on a local disk).
+constexpr std::size_t kBufferSize = 1024 * result_layout::kRecordSize;
 } // namespace
 
 std::unique_ptr<ResultFile> ResultFile::Open(const std::filesystem::path& path) {
