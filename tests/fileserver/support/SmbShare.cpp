@@ -273,7 +273,7 @@ while read -r line; do
     esac
 done
 fusermount -u -z "$1" 2>/dev/null
-for p in $pids; do kill -CONT -- "-$p" 2>/dev/null; kill -KILL -- "-$p" 2>/dev/null; done
+for p in $pids; do kill -CONT "-$p" 2>/dev/null; kill -KILL "-$p" 2>/dev/null; done
 rm -rf "$2"
 )";
     posix_spawn_file_actions_t actions;
