@@ -1,10 +1,12 @@
 #include "app/HeadlessCommands.h"
 
+#include "app/ExportCommand.h"
 #include "app/GradebookCommand.h"
 
 std::vector<std::unique_ptr<HeadlessCommand>> HeadlessCommands() {
     std::vector<std::unique_ptr<HeadlessCommand>> commands;
     // One line per command: commands.push_back(std::make_unique<...>());
+    commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<GradebookCommand>());
     return commands;
 }

@@ -1,7 +1,9 @@
 #include "report/ResultExport.h"
 
 #include "export/CsvWriter.h"
+#include "export/PdfWriter.h"
 #include "export/XlsxWriter.h"
+#include "report/ReportLines.h"
 #include "report/ResultCells.h"
 #include "report/ResultTable.h"
 #include "text/Cp1251.h"
@@ -14,13 +16,16 @@ ExportTable ResultExportTable(const TextGridModel& grid, const TestNames& test) 
         grid, {Text, Text, Text, Time, Integer, Integer, Integer}, title, DecodeCp1251(test.date), LongTimeFormat()};
 }
 
-WriteResult SaveResults(ExportFormat format, const TextGridModel& grid, const TestNames& test, const QString& path) {
+WriteResult SaveResults(ExportFormat format, const TextGridModel& grid, const TestNames& test,
+                        const TestNames& printTitle, const QString& path) {
     const ExportTable table = ResultExportTable(grid, test);
     switch (format) {
     case ExportFormat::Csv:
         return WriteCsvFile(table, path);
     case ExportFormat::Xlsx:
         return WriteXlsxFile(table, path);
+    case ExportFormat::Pdf:
+        return WritePdfFile(BuildReportLines(grid, printTitle.group, printTitle.subject, printTitle.date), path);
     }
     return WriteResult::Failed(QStringLiteral("unknown format"));
 }

@@ -14,15 +14,17 @@ struct TestNames {
     std::string date;
 };
 
-enum class ExportFormat { Csv, Xlsx };
+enum class ExportFormat { Csv, Xlsx, Pdf };
 
 // The result grid as a table to export: names as text, the time as a time of day in the system's long
 // time format, the counts and the mark as numbers; titled like the printed report, the sheet named by the
 // date.
 ExportTable ResultExportTable(const TextGridModel& grid, const TestNames& test);
 
-// The results in the grid written to a file of the format.
-WriteResult SaveResults(ExportFormat format, const TextGridModel& grid, const TestNames& test, const QString& path);
+// The results in the grid written to a file of the format. A PDF is the printed report, titled as "Печать"
+// would title it; the other formats are titled by the test.
+WriteResult SaveResults(ExportFormat format, const TextGridModel& grid, const TestNames& test,
+                        const TestNames& printTitle, const QString& path);
 
 // What a file of a test is called unless the user says otherwise: "<group> <subject> <date>".
 QString SuggestedFileName(const TestNames& test);

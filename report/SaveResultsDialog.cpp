@@ -16,9 +16,10 @@ struct FormatFilter {
     const char* suffix;
 };
 
-constexpr std::array<FormatFilter, 2> kFilters = {{
+constexpr std::array<FormatFilter, 3> kFilters = {{
     {ExportFormat::Csv, "Таблица CSV (*.csv)", ".csv"},
     {ExportFormat::Xlsx, "Книга Excel (*.xlsx)", ".xlsx"},
+    {ExportFormat::Pdf, "Документ PDF, как при печати (*.pdf)", ".pdf"},
 }};
 
 const FormatFilter& FilterNamed(const QString& filter) {
@@ -98,7 +99,7 @@ void SaveResultsDialog::accept() {
     QFileDialog::accept();
 }
 
-void SaveResultsAs(QWidget* parent, const TextGridModel& grid, const TestNames& loaded) {
+void SaveResultsAs(QWidget* parent, const TextGridModel& grid, const TestNames& loaded, const TestNames& printTitle) {
     SaveResultsDialog dialog(parent, SuggestedFileName(loaded));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
@@ -108,7 +109,7 @@ void SaveResultsAs(QWidget* parent, const TextGridModel& grid, const TestNames& 
     WriteResult written;
     {
         const BusyScope busy;
-        written = SaveResults(dialog.Format(), grid, loaded, path);
+        written = SaveResults(dialog.Format(), grid, loaded, printTitle, path);
     }
     if (!written.ok) {
         ShowWarning(

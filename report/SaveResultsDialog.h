@@ -26,6 +26,7 @@ private:
     bool choosingFilter_ = false;
 };
 
-// "Сохранить как…": asks for a file and writes the results to it. A file that cannot be written gives a
-// warning naming it and the system's reason.
-void SaveResultsAs(QWidget* parent, const TextGridModel& grid, const TestNames& loaded);
+// "Сохранить как…": asks for a file and writes the results to it, suggesting the name of the test loaded; a PDF
+// carries the title a print would. A file that cannot be written gives a warning naming it and the system's
+// reason.
+void SaveResultsAs(QWidget* parent, const TextGridModel& grid, const TestNames& loaded, const TestNames& printTitle);

@@ -84,8 +84,11 @@ protected:
 } // namespace
 
 TEST_F(ReportMenu, ItsItemsAreDisabledWhileTheTableHoldsNoDataRow) {
-    const QStringList disabled = {"Копировать (disabled)", "Сохранить как… (disabled)", "Статистика… (disabled)"};
-    const QStringList enabled = {"Копировать", "Сохранить как…", "Статистика…"};
+    const QStringList enabled = {"Копировать", "Сохранить как…", "Предварительный просмотр…", "Статистика…"};
+    QStringList disabled;
+    for (const QString& item : enabled) {
+        disabled << item + " (disabled)";
+    }
     EXPECT_EQ(MenuItems(), disabled);
     ChooseTest(form, "5А", "Физика", "12.05.2004");
     EXPECT_EQ(MenuItems(), enabled);
