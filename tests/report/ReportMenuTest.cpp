@@ -1,5 +1,6 @@
 #include "report/ReportFrmUnt.h"
 
+#include "report/PrintPreviewDialog.h"
 #include "report/ResultGridMenu.h"
 #include "report/SaveResultsDialog.h"
 #include "report/StatisticsDialog.h"
@@ -232,6 +233,11 @@ TEST_F(ReportMenu, ClosingADialogIsNoEnteringOfTheListThatHadTheFocus) {
                  dialog->setDirectory(Folder());
                  TypeAndSave(dialog, "файл/итог.csv");
              });
+         }},
+        {"print preview", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+         [] {
+             OnNextModal<PrintPreviewDialog>(
+                 [](PrintPreviewDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
          }},
         {"statistics", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
          [] {
