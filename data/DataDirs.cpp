@@ -1,7 +1,8 @@
 #include "data/DataDirs.h"
 
-#include "data/DiskNames.h"
+#include "data/ListedEntry.h"
 
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -11,43 +12,64 @@ namespace {
 const char8_t kResultsDirName[] = u8"Результаты";
 const char8_t kReferenceDirName[] = u8"Справочник";
 
-std::optional<fs::path> Child(std::optional<fs::path> dir, std::string_view name) {
+// The kernel's name for the running executable reads "<path> (deleted)" once the file was replaced or
+// removed; the name counts only while it still leads to the very file that runs.
+std::optional<fs::path> RunningExecutableDir() {
+    std::error_code error;
+    const fs::path named = fs::read_symlink("/proc/self/exe", error);
+    if (error || !named.is_absolute()) {
+        return std::nullopt;
+    }
+    struct stat running {};
+    struct stat found {};
+    if (::stat("/proc/self/exe", &running) != 0 || ::stat(named.c_str(), &found) != 0 ||
+        running.st_dev != found.st_dev || running.st_ino != found.st_ino) {
+        return std::nullopt;
+    }
+    const fs::path real = fs::canonical(named, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return real.parent_path();
+}
+
+std::optional<fs::path> Child(const std::optional<fs::path>& dir, std::string_view name) {
     if (!dir) {
         return std::nullopt;
     }
-    const auto component = NameToDisk(name);
-    if (!component) {
+    const auto entry = FindListedEntry(*dir, name);
+    if (!entry) {
         return std::nullopt;
     }
-    return *dir / *component;
+    return *dir / *entry;
+}
+
+std::optional<fs::path> Below(const std::optional<fs::path>& appDir, const char8_t* name) {
+    if (!appDir) {
+        return std::nullopt;
+    }
+    return *appDir / name;
 }
 
 } // namespace
 
-fs::path ExecutableDir() {
-    std::error_code error;
-    const fs::path exe = fs::canonical("/proc/self/exe", error);
-    return error ? fs::path() : exe.parent_path();
-}
-
 DataDirs DataDirs::BesideExecutable() {
-    return DataDirs(std::nullopt);
+    return DataDirs(RunningExecutableDir());
 }
 
 DataDirs DataDirs::At(fs::path appDir) {
+    if (!appDir.is_absolute()) {
+        return DataDirs(std::nullopt);
+    }
     return DataDirs(std::move(appDir));
 }
 
-fs::path DataDirs::AppDir() const {
-    return fixedAppDir_ ? *fixedAppDir_ : ExecutableDir();
+std::optional<fs::path> DataDirs::ResultsDir() const {
+    return Below(appDir_, kResultsDirName);
 }
 
-fs::path DataDirs::ResultsDir() const {
-    return AppDir() / kResultsDirName;
-}
-
-fs::path DataDirs::ReferenceDir() const {
-    return AppDir() / kReferenceDirName;
+std::optional<fs::path> DataDirs::ReferenceDir() const {
+    return Below(appDir_, kReferenceDirName);
 }
 
 std::optional<fs::path> DataDirs::GroupDir(std::string_view group) const {

@@ -15,7 +15,9 @@ std::string NameFromDisk(std::string_view native) {
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = utf8(QByteArrayView(native.data(), static_cast<qsizetype>(native.size())));
-    return EncodeCp1251(text);
+    // Names copied from a Mac arrive decomposed ("и" followed by a combining breve for "й"); composed, they
+    // show as the letters Windows-1251 has.
+    return EncodeCp1251(text.normalized(QString::NormalizationForm_C));
 }
 
 std::optional<std::string> NameToDisk(std::string_view name) {

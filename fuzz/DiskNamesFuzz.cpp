@@ -1,8 +1,10 @@
 // Arbitrary bytes as a name on disk and as a Windows-1251 name: a name maps to exactly one path component
-// or to none, never to a separator, a NUL or another entry, and listing a real entry gives its mapped name.
+// or to none, never to a separator, a NUL or another entry, and listing a real entry gives its mapped name,
+// which leads back to that entry.
 
 #include "data/DataDirs.h"
 #include "data/DiskNames.h"
+#include "data/ListedEntry.h"
 #include "data/NameList.h"
 #include "fuzz/FuzzCheck.h"
 #include "text/Cp1251.h"
@@ -35,7 +37,7 @@ const fs::path& ScratchDir() {
     return dir;
 }
 
-// The Windows-1251 name's way to disk and back, and every path built from it.
+// The Windows-1251 name's way to disk and back.
 void CheckProgramName(std::string_view name) {
     const auto disk = NameToDisk(name);
     const bool mappable = IsOneComponent(name) && name.find(kUnmappable) == std::string_view::npos;
@@ -44,43 +46,36 @@ void CheckProgramName(std::string_view name) {
         FUZZ_CHECK(IsOneComponent(*disk));
         FUZZ_CHECK(NameFromDisk(*disk) == name);
     }
-
-    const DataDirs dirs = DataDirs::At("/app");
-    const auto group = dirs.GroupDir(name);
-    FUZZ_CHECK(group.has_value() == disk.has_value());
-    if (group) {
-        FUZZ_CHECK(group->parent_path() == dirs.ResultsDir() && group->filename() == *disk);
-        const auto file = dirs.ResultFile(name, name, name);
-        FUZZ_CHECK(file.has_value());
-        const fs::path inside = file->lexically_relative(dirs.ResultsDir());
-        FUZZ_CHECK(std::distance(inside.begin(), inside.end()) == 3);
-        FUZZ_CHECK(file->filename() == *NameToDisk(std::string(name) + ".res"));
-    }
-    const auto reference = dirs.ReferenceFile(name);
-    if (reference) {
-        FUZZ_CHECK(reference->parent_path() == dirs.ReferenceDir());
-    }
 }
 
 // A name as the file system gives it.
 void CheckDiskName(std::string_view native) {
     const std::string name = NameFromDisk(native);
     FUZZ_CHECK(name.size() <= native.size());
-    // A name that maps back at all maps back to this very entry, never to another one.
+    // A name that maps back at all maps back to a name that lists as itself.
     const auto back = NameToDisk(name);
     if (back) {
-        FUZZ_CHECK(*back == native);
+        FUZZ_CHECK(NameFromDisk(*back) == name);
     }
     if (!IsOneComponent(native) || native.size() > 255) {
         return;
     }
-    const fs::path entry = ScratchDir() / std::string(native);
+    const fs::path results = ScratchDir() / u8"Результаты";
+    fs::create_directories(results);
+    const fs::path entry = results / std::string(native);
     const int fd = ::open(entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     FUZZ_CHECK(fd >= 0);
     ::close(fd);
-    const auto listed = ListNames(ScratchDir());
+    const auto listed = ListNames(results);
     FUZZ_CHECK(listed.size() == 1 && listed[0] == CutExtension(name));
-    const auto references = ListReferenceNames(ScratchDir());
+    // The shown name leads back to this very entry, or, where it cannot name one, to none.
+    const auto group = DataDirs::At(ScratchDir()).GroupDir(name);
+    FUZZ_CHECK(group.has_value() == back.has_value());
+    if (group) {
+        FUZZ_CHECK(*group == entry);
+        FUZZ_CHECK(FindListedEntry(results, name) == std::string(native));
+    }
+    const auto references = ListReferenceNames(results);
     const bool isReference = name.size() >= 4 && name.ends_with(".gro");
     FUZZ_CHECK(references.size() == (isReference ? 1u : 0u));
     FUZZ_CHECK(::unlink(entry.c_str()) == 0);

@@ -24,8 +24,11 @@ TEST(DiskNames, UnmappableAndMalformedNamesNeverNameAnEntry) {
         {"a\xFF"
          "b",
          "a\x98"
-         "b"},                    // not UTF-8
-        {"\xD0", "\x98"},         // truncated sequence
+         "b"},              // not UTF-8
+        {"\xD0", "\x98"},   // truncated sequence
+        {"a\x80", "a\x98"}, // a lone continuation byte after ASCII
+        {"\x80", "\x98"},
+        {"\u0306", "\x98"},       // a combining mark with no letter to join
         {"x\xC3\xA9", "x\x98"},   // é is not in the code page
         {"\xEF\xBF\xBD", "\x98"}, // a real U+FFFD on disk
         {"\xEF\xBB\xBF"
@@ -47,4 +50,17 @@ TEST(DiskNames, NamesThatAreNoSingleComponentAreRefused) {
     }
     EXPECT_EQ(NameToDisk("..."), std::string("..."));
     EXPECT_EQ(NameToDisk(".gro"), std::string(".gro"));
+}
+
+TEST(DiskNames, DecomposedNamesListAsTheirComposedLetters) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"11И\u0306", Cp("11Й")},
+        {"Русскии\u0306 язык", Cp("Русский язык")},
+        {"Е\u0308лкин е\u0308жик", Cp("Ёлкин ёжик")},
+        {"\u0413\u0301", Cp("\u0403")}, // Ѓ
+        {"e\u0301", "\x98"},            // é is not in the code page, either way it is written
+    };
+    for (const auto& [disk, shown] : cases) {
+        EXPECT_EQ(NameFromDisk(disk), shown) << disk;
+    }
 }

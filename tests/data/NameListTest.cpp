@@ -95,29 +95,88 @@ TEST(ListReferenceNames, OnlyExactGroExtension) {
     EXPECT_EQ(ListReferenceNames(tmp.Path()), Cps({"", "5А", "a.b", "dir"}));
 }
 
-TEST(DataDirs, PathsAreBuiltFromComponentsBesideTheApplicationDirectory) {
-    const DataDirs dirs = DataDirs::At("/app");
-    EXPECT_EQ(dirs.ResultsDir(), fs::path("/app/Результаты"));
-    EXPECT_EQ(dirs.ReferenceDir(), fs::path("/app/Справочник"));
-    EXPECT_EQ(dirs.GroupDir(Cp("5А")), fs::path("/app/Результаты/5А"));
-    EXPECT_EQ(dirs.SubjectDir(Cp("5А"), Cp("Физика")), fs::path("/app/Результаты/5А/Физика"));
-    EXPECT_EQ(dirs.ResultFile(Cp("5А"), Cp("Физика"), "12.05.2004"),
-              fs::path("/app/Результаты/5А/Физика/12.05.2004.res"));
-    EXPECT_EQ(dirs.ResultFile(Cp("5А"), Cp("Физика"), ""), fs::path("/app/Результаты/5А/Физика/.res"));
-    EXPECT_EQ(dirs.ReferenceFile(Cp("5А")), fs::path("/app/Справочник/5А.gro"));
+// A tree holding every entry the path builders are asked for, each under its own name.
+class DataDirsTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Touch(results / "5А" / "Физика" / "12.05.2004.res");
+        Touch(results / "5А" / "Физика" / ".res");
+        Touch(results / "a\\b");
+        Touch(results / "x");
+        Touch(tmp.Path() / "Справочник" / "5А.gro");
+    }
+
+    testkit::TempDir tmp;
+    const fs::path results = tmp.Path() / "Результаты";
+    const DataDirs dirs = DataDirs::At(tmp.Path());
+};
+
+TEST_F(DataDirsTree, PathsAreBuiltFromComponentsBesideTheApplicationDirectory) {
+    EXPECT_EQ(dirs.ResultsDir(), results);
+    EXPECT_EQ(dirs.ReferenceDir(), tmp.Path() / "Справочник");
+    EXPECT_EQ(dirs.GroupDir(Cp("5А")), results / "5А");
+    EXPECT_EQ(dirs.SubjectDir(Cp("5А"), Cp("Физика")), results / "5А" / "Физика");
+    EXPECT_EQ(dirs.ResultFile(Cp("5А"), Cp("Физика"), "12.05.2004"), results / "5А" / "Физика" / "12.05.2004.res");
+    EXPECT_EQ(dirs.ResultFile(Cp("5А"), Cp("Физика"), ""), results / "5А" / "Физика" / ".res");
+    EXPECT_EQ(dirs.ReferenceFile(Cp("5А")), tmp.Path() / "Справочник" / "5А.gro");
+    // A backslash is an ordinary character of one name here.
+    EXPECT_EQ(dirs.GroupDir("a\\b"), results / "a\\b");
 }
 
-TEST(DataDirs, NamesThatWouldReachAnotherEntryGiveNoPath) {
-    const DataDirs dirs = DataDirs::At("/app");
-    for (const char* bad : {"", ".", "..", "../x", "a/b", "\x98"}) {
-        EXPECT_EQ(dirs.GroupDir(bad), std::nullopt) << bad;
-        EXPECT_EQ(dirs.SubjectDir(Cp("5А"), bad), std::nullopt) << bad;
-        EXPECT_EQ(dirs.ResultFile(bad, Cp("Физика"), "d"), std::nullopt) << bad;
+TEST_F(DataDirsTree, NamesThatWouldReachAnotherEntryOrNoneGiveNoPath) {
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "\x98", "6В", "x.dat", "5a"}) {
+        const std::string name = Cp(bad);
+        EXPECT_EQ(dirs.GroupDir(name), std::nullopt) << bad;
+        EXPECT_EQ(dirs.SubjectDir(Cp("5А"), name), std::nullopt) << bad;
+        EXPECT_EQ(dirs.ResultFile(name, Cp("Физика"), "12.05.2004"), std::nullopt) << bad;
     }
     EXPECT_EQ(dirs.ResultFile(Cp("5А"), Cp("Физика"), "../../x"), std::nullopt);
+    EXPECT_EQ(dirs.ResultFile(Cp("5А"), Cp("Физика"), "12.05.2004.res"), std::nullopt);
     EXPECT_EQ(dirs.ReferenceFile("../x"), std::nullopt);
-    // A backslash is an ordinary character of one name here.
-    EXPECT_EQ(dirs.GroupDir("a\\b"), fs::path("/app/Результаты/a\\b"));
+    EXPECT_EQ(dirs.ReferenceFile(Cp("5А.gro")), std::nullopt);
+}
+
+// A name copied from a Mac lies on disk decomposed: "й" as "и" and a combining breve, "ё" as "е" and a
+// diaeresis. It shows composed, and the shown text finds it again, alone; spelt both ways in one
+// directory, the text cannot tell which is meant and finds neither.
+TEST(DataDirs, DecomposedNamesShowComposedAndAreFoundAgainOnlyWhenAlone) {
+    const std::string decomposedGroup = "11И\u0306";
+    const std::string decomposedSubject = "Русскии\u0306 язык";
+    const std::string decomposedFile = "е\u0308.05.2004.res";
+    struct Case {
+        const char* what;
+        std::vector<std::string> groups; // on disk, each holding the decomposed subject and date
+        bool found;
+    };
+    const Case cases[] = {
+        {"decomposed only", {decomposedGroup}, true},
+        {"composed only", {"11Й"}, true},
+        {"both spellings side by side", {decomposedGroup, "11Й"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir tmp;
+        const fs::path results = tmp.Path() / "Результаты";
+        for (const auto& group : c.groups) {
+            Touch(results / group / decomposedSubject / decomposedFile);
+            Touch(tmp.Path() / "Справочник" / (group + ".gro"));
+        }
+        const std::vector<std::string> shown(c.groups.size(), Cp("11Й"));
+        EXPECT_EQ(ListNames(results), shown);
+        EXPECT_EQ(ListReferenceNames(tmp.Path() / "Справочник"), shown);
+
+        const DataDirs dirs = DataDirs::At(tmp.Path());
+        const auto file = dirs.ResultFile(Cp("11Й"), Cp("Русский язык"), Cp("ё.05.2004"));
+        const auto reference = dirs.ReferenceFile(Cp("11Й"));
+        ASSERT_EQ(file.has_value(), c.found);
+        ASSERT_EQ(reference.has_value(), c.found);
+        if (c.found) {
+            EXPECT_EQ(ListNames(dirs.SubjectDir(Cp("11Й"), Cp("Русский язык"))), Cps({"ё.05.2004"}));
+            EXPECT_TRUE(fs::is_regular_file(*file));
+            EXPECT_EQ(*file, results / c.groups[0] / decomposedSubject / decomposedFile);
+            EXPECT_EQ(*reference, tmp.Path() / "Справочник" / (c.groups[0] + ".gro"));
+        }
+    }
 }
 
 TEST(DataDirs, BesideExecutableUsesTheExecutablesRealDirectoryNotTheWorkingDirectory) {
@@ -125,7 +184,24 @@ TEST(DataDirs, BesideExecutableUsesTheExecutablesRealDirectoryNotTheWorkingDirec
     const fs::path before = fs::current_path();
     fs::current_path("/");
     const DataDirs dirs = DataDirs::BesideExecutable();
+    fs::current_path(before);
     EXPECT_EQ(dirs.AppDir(), exeDir);
     EXPECT_EQ(dirs.ResultsDir(), exeDir / "Результаты");
+}
+
+TEST(DataDirs, ARelativeApplicationDirectoryGivesNoPathAtAll) {
+    testkit::TempDir tmp;
+    Touch(tmp.Path() / "Результаты" / "5А");
+    Touch(tmp.Path() / "Справочник" / "5А.gro");
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.Path());
+    for (const char* relative : {"", ".", "Результаты/.."}) {
+        const DataDirs dirs = DataDirs::At(relative);
+        EXPECT_EQ(dirs.AppDir(), std::nullopt) << relative;
+        EXPECT_EQ(dirs.ResultsDir(), std::nullopt) << relative;
+        EXPECT_EQ(dirs.ReferenceDir(), std::nullopt) << relative;
+        EXPECT_EQ(dirs.GroupDir(Cp("5А")), std::nullopt) << relative;
+        EXPECT_EQ(dirs.ReferenceFile(Cp("5А")), std::nullopt) << relative;
+    }
     fs::current_path(before);
 }

@@ -4,6 +4,7 @@
 #include "tests/reliability/TreeSnapshot.h"
 #include "tests/support/FormDriver.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/Typing.h"
 #include "ui/BitBtn.h"
 #include "ui/DropDownList.h"
 
@@ -45,7 +46,18 @@ struct Tree {
 
 // Where the user goes: the list entered (report window), the date picked, or the delete button pressed
 // (administration window).
-enum class Step { ReportGroups, AdminResultsList, Subjects, Load, DeleteResults, DeleteReference };
+// The typed steps type the group's name key by key instead of picking it.
+enum class Step {
+    ReportGroups,
+    AdminResultsList,
+    Subjects,
+    TypedSubjects,
+    Load,
+    DeleteResults,
+    TypedDeleteResults,
+    DeleteReference,
+    TypedDeleteReference
+};
 
 // What the user must see. In every case there is no other message, and nothing on disk changes but `gone`.
 enum class Reaction {
@@ -90,6 +102,7 @@ struct HostileCase {
     Expect expect;
     Build meanwhile = {}; // another program, just before the last step
     std::function<void(const TextGridModel&)> table = {};
+    QString subject = "Физика";
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {
@@ -112,6 +125,10 @@ Build Reference(std::string file) {
 }
 Build ResultFile(std::string file, std::vector<std::byte> bytes) {
     return [file, bytes](const Tree& t) { TreeWriter::WriteBytes(t.Dates() / file, bytes); };
+}
+// One test of one person: group, subject and date as they lie on disk.
+Build Test(std::string group, std::string subject, std::string date) {
+    return [=](const Tree& t) { t.writer.Results(group, subject, date, {Person("Иванов")}); };
 }
 Build Directory(std::string dir) {
     return [dir](const Tree& t) { fs::create_directories(t.app / dir); };
@@ -196,6 +213,11 @@ void EmptyTimesAndStringsCutToTheirSlots(const TextGridModel& grid) {
     EXPECT_EQ(grid.Cell(6, 5), "3");
 }
 
+// Names copied from a Mac lie on disk decomposed: "й" as "и" and a combining breve, "ё" as "е" and a
+// diaeresis.
+const std::string kDecomposed11J = "11И\u0306";
+const std::string kDecomposedJ = "И\u0306";
+
 // clang-format off
 const HostileCase kCases[] = {
     // Names that are one name on disk, however odd, work like any other.
@@ -263,6 +285,30 @@ const HostileCase kCases[] = {
     {"DeletingAReferenceLinkedToAFileOutsideRemovesTheLinkOnly", LinkOutside("Справочник/Чужой.gro", "alone.res"),
      Step::DeleteReference, "Чужой", "", Deleted("Справочник/Чужой.gro")},
 
+    // Decomposed names show composed, and the shown or typed text reaches them; spelt both ways in one
+    // directory, the text reaches neither.
+    {"DecomposedGroupAndSubjectLoad", Test(kDecomposed11J, "Русскии\u0306 язык", "d"), Step::Load, "11Й", "d",
+     Rows(1), {}, {}, "Русский язык"},
+    {"DecomposedDateLoads", ResultFile("е\u0308.res", OneRecord()), Step::Load, "5А", "ё", Rows(1)},
+    {"DecomposedGroupListsItsSubjects", Group(kDecomposed11J), Step::Subjects, "11Й", "", Listed({"Физика"})},
+    {"DecomposedGroupTypedListsItsSubjects", Group(kDecomposedJ), Step::TypedSubjects, "Й", "", Listed({"Физика"})},
+    {"DecomposedGroupIsDeleted", Group(kDecomposed11J), Step::DeleteResults, "11Й", "",
+     Deleted("Результаты/" + kDecomposed11J)},
+    {"DecomposedGroupTypedIsDeleted", Group(kDecomposedJ), Step::TypedDeleteResults, "Й", "",
+     Deleted("Результаты/" + kDecomposedJ)},
+    {"DecomposedReferenceIsDeleted", Reference(kDecomposed11J + ".gro"), Step::DeleteReference, "11Й", "",
+     Deleted("Справочник/" + kDecomposed11J + ".gro")},
+    {"DecomposedReferenceTypedIsDeleted", Reference(kDecomposedJ + ".gro"), Step::TypedDeleteReference, "Й", "",
+     Deleted("Справочник/" + kDecomposedJ + ".gro")},
+    {"GroupSpeltBothWaysListsNoSubjects", Groups({kDecomposed11J, "11Й"}), Step::Subjects, "11Й", "", Listed()},
+    {"DateSpeltBothWaysCannotBeOpened",
+     All({ResultFile("е\u0308.res", OneRecord()), ResultFile("ё.res", OneRecord())}), Step::Load, "5А", "ё",
+     Warning()},
+    {"DeletingAGroupSpeltBothWaysDoesNothing", Groups({kDecomposedJ, "Й"}), Step::TypedDeleteResults, "Й", "",
+     Silent()},
+    {"DeletingAReferenceSpeltBothWaysDoesNothing", All({Reference(kDecomposed11J + ".gro"), Reference("11Й.gro")}),
+     Step::DeleteReference, "11Й", "", Silent()},
+
     // The results directory is no directory, from the start or since the window listed it.
     {"ResultsDirectoryIsAFile", ResultsAreAFile(), Step::ReportGroups, "", "", Listed()},
     {"ResultsDirectoryIsALinkLoop", All({[](const Tree& t) { fs::remove_all(t.results); },
@@ -296,9 +342,10 @@ protected:
             CheckListed(c, admin.GroupCB2);
             break;
         case Step::Subjects:
+        case Step::TypedSubjects:
             ShowAndActivate(report);
             ClickInto(report.GroupCB);
-            PickItem(report.GroupCB, c.group);
+            Choose(report.GroupCB, c.group, c.step == Step::TypedSubjects);
             Meanwhile(c);
             ClickInto(report.SubjCB);
             CheckListed(c, report.SubjCB);
@@ -308,16 +355,18 @@ protected:
             ClickInto(report.GroupCB);
             PickItem(report.GroupCB, c.group);
             ClickInto(report.SubjCB);
-            PickItem(report.SubjCB, "Физика");
+            PickItem(report.SubjCB, c.subject);
             ClickInto(report.DateCB);
             Meanwhile(c);
             PickItem(report.DateCB, c.date);
             CheckTable(c, watcher);
             break;
         case Step::DeleteResults:
+        case Step::TypedDeleteResults:
             Delete(c, admin.GroupCB2, admin.Del2Btn);
             break;
         case Step::DeleteReference:
+        case Step::TypedDeleteReference:
             Delete(c, admin.GroupCB, admin.Del1Btn);
             break;
         }
@@ -328,6 +377,16 @@ protected:
     }
 
 private:
+    static void Choose(DropDownList* list, const QString& text, bool typed) {
+        if (typed) {
+            ClickInto(list);
+            TypeText(list, text);
+            EXPECT_EQ(list->currentText(), text);
+        } else {
+            PickItem(list, text);
+        }
+    }
+
     void Meanwhile(const HostileCase& c) {
         if (c.meanwhile) {
             c.meanwhile(tree);
@@ -362,7 +421,7 @@ private:
         ShowAndActivate(admin);
         Meanwhile(c);
         const QStringList items = Items(list);
-        PickItem(list, c.group);
+        Choose(list, c.group, c.step == Step::TypedDeleteResults || c.step == Step::TypedDeleteReference);
         QTest::mouseClick(button, Qt::LeftButton);
         if (c.expect.reaction == Reaction::Deleted) {
             QStringList left = items;
