@@ -1,6 +1,7 @@
 #include "admin/AdminFrmUnt.h"
 
 #include "admin/DeleteDir.h"
+#include "admin/ReadOnly.h"
 #include "data/NameList.h"
 #include "ui/BitBtn.h"
 #include "ui/BusyScope.h"
@@ -11,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +23,14 @@ void RemoveListedText(DropDownList& list) {
         list.RemoveItem(index);
     }
     list.SetText({});
+}
+
+// unlink, not remove: a directory that happens to carry the name is no reference file. A link goes as a
+// link; a read-only file stays.
+bool DeleteReferenceFile(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::lstat(file.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !IsReadOnly(status.st_mode) &&
+           ::unlink(file.c_str()) == 0;
 }
 
 } // namespace
@@ -93,8 +103,7 @@ void TAdminForm::Del1BtnClick() {
         return;
     }
     const auto file = dirs_.ReferenceFile(group);
-    // unlink, not remove: a directory that happens to carry the name is no reference file.
-    if (!file || ::unlink(file->c_str()) != 0) {
+    if (!file || !DeleteReferenceFile(*file)) {
         return;
     }
     RemoveListedText(*GroupCB);
@@ -105,6 +114,7 @@ void TAdminForm::Del2BtnClick() {
     if (group.empty() || group == "." || group == "..") {
         return;
     }
+    const BusyScope busy;
     const auto dir = dirs_.GroupDir(group);
     if (!dir || ![&] {
             const BusyScope busy;

@@ -119,7 +119,8 @@ struct RefusedCase {
     enum { Nothing, Pick, Type } entry;
     const char* text;
     const char* textAfter;
-    const char* vanished; // removed behind the window's back before the press
+    const char* vanished;      // removed behind the window's back before the press
+    const char* readOnly = ""; // made read-only for everyone before the press
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) {
@@ -133,6 +134,10 @@ TEST_P(AdminRefuses, NothingChanges) {
     if (c.vanished[0]) {
         fs::remove_all(tmp.Path() / fs::path(c.vanished));
         before = TreeListing(tmp.Path());
+    }
+    if (c.readOnly[0]) {
+        fs::permissions(tmp.Path() / fs::path(c.readOnly),
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
     DropDownList* list = List(c.side);
     if (c.entry == RefusedCase::Pick) {
@@ -162,8 +167,75 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"PlainFileListedAsAGroup", Side::Results, RefusedCase::Pick, "x", "x", ""},
         RefusedCase{"ReferenceFileGoneMeanwhile", Side::Reference, RefusedCase::Pick, "5А", "5А", "Справочник/5А.gro"},
         RefusedCase{"DirectoryNamedLikeAReferenceFile", Side::Reference, RefusedCase::Pick, "7Г", "7Г", ""},
-        RefusedCase{"ResultsTreeGoneMeanwhile", Side::Results, RefusedCase::Pick, "6В", "6В", "Результаты/6В"}),
+        RefusedCase{"ResultsTreeGoneMeanwhile", Side::Results, RefusedCase::Pick, "6В", "6В", "Результаты/6В"},
+        RefusedCase{"ReadOnlyReferenceFile", Side::Reference, RefusedCase::Pick, "5А", "5А", "", "Справочник/5А.gro"},
+        RefusedCase{"ReadOnlyResultsTree", Side::Results, RefusedCase::Pick, "6В", "6В", "", "Результаты/6В"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A results tree that can be removed only in part: what came before the read-only file is gone, the rest
+// stays, and so do the name and the text.
+TEST_F(AdminWindow, ATreeRemovedInPartStaysListed) {
+    fs::permissions(tmp.Path() / "Результаты/5А/Физика/02.09.2004.res", fs::perms::owner_read);
+    PickItem(form.GroupCB2, "5А");
+    QTest::mouseClick(form.Del2Btn, Qt::LeftButton);
+    EXPECT_EQ(TreeListing(tmp.Path()), Without(before, "Результаты/5А/Алгебра"));
+    EXPECT_EQ(Items(form.GroupCB2), resultsItems);
+    EXPECT_EQ(form.GroupCB2->currentText(), "5А");
+}
+
+// The listed name, never the entry's own, names what is deleted; of two equal items the first goes.
+struct ListedNameCase {
+    const char* what;
+    std::vector<const char*> directories; // added to the results directory, each holding a result file
+    std::vector<const char*> files;       // added to the results directory
+    QStringList items;
+    const char* pick;
+    const char* gone; // relative to the results directory; empty: nothing
+    QStringList itemsAfter;
+};
+
+void PrintTo(const ListedNameCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class AdminListedNames : public AdminWindow, public ::testing::WithParamInterface<ListedNameCase> {};
+
+TEST_P(AdminListedNames, DeleteWhatTheListedNameNames) {
+    const ListedNameCase& c = GetParam();
+    const TreeWriter tree(tmp.Path());
+    for (const char* dir : c.directories) {
+        tree.Results(dir, "Физика", "01.09.2004", {testkit::Person("Иванов")});
+    }
+    for (const char* file : c.files) {
+        TreeWriter::WriteBytes(tree.ResultsDir() / file, {});
+    }
+    form.FillLists();
+    before = TreeListing(tmp.Path());
+    ASSERT_EQ(Items(form.GroupCB2), c.items);
+
+    PickItem(form.GroupCB2, QString::fromUtf8(c.pick));
+    QTest::mouseClick(form.Del2Btn, Qt::LeftButton);
+    EXPECT_EQ(TreeListing(tmp.Path()), c.gone[0] ? Without(before, std::string("Результаты/") + c.gone) : before);
+    EXPECT_EQ(Items(form.GroupCB2), c.itemsAfter);
+    EXPECT_EQ(form.GroupCB2->currentText(), c.gone[0] ? "" : c.pick);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdminListedNames,
+                         ::testing::Values(ListedNameCase{"DirectoryWhoseExtensionTheListingCut",
+                                                          {"10.А"},
+                                                          {},
+                                                          {"..", ".", "10", "5А", "6В", "x"},
+                                                          "10",
+                                                          "",
+                                                          {"..", ".", "10", "5А", "6В", "x"}},
+                                           ListedNameCase{"DirectoryBesideAFileOfItsNameWithAnExtension",
+                                                          {"x"},
+                                                          {"x-y"},
+                                                          {"..", ".", "5А", "6В", "x", "x-y", "x"},
+                                                          "x",
+                                                          "x",
+                                                          {"..", ".", "5А", "6В", "x-y", "x"}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(AdminWindow, EscLeavesTheWindowOpenAndTheFramesCloseButtonClosesIt) {
     for (QWidget* control : std::initializer_list<QWidget*>{form.GroupCB, form.Del1Btn, form.GroupCB2, form.BitBtn1}) {

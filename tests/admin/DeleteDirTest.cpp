@@ -4,9 +4,17 @@
 #include "testkit/Fixture.h"
 #include "tests/admin/TreeListing.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -114,6 +122,9 @@ TEST_F(DeleteDirTree, WhatIsNoDirectoryIsRefusedWithNothingRemoved) {
         {"a link to a file", tmp.Path() / "file-link"},
         {"a dangling link", tmp.Path() / "dangling"},
         {"the empty path", fs::path()},
+        {"a parent reference", group / ".."},
+        {"a parent reference with a separator", group / ".." / ""},
+        {"a reference to itself", group / "."},
     };
     const auto before = TreeListing(tmp.Path());
     for (const auto& c : cases) {
@@ -210,6 +221,212 @@ TEST_F(DeleteDirTree, AnEntrySwappedForALinkMidwayNeverLeadsOutside) {
         fs::remove_all(group);
         fs::remove_all(away);
     }
+}
+
+// A file or directory whose permission bits let nobody write is read-only for root as well: the removal
+// stops there, nothing beneath it touched, what came before it removed.
+TEST_F(DeleteDirTree, AReadOnlyEntryStopsTheRemovalForEveryUser) {
+    struct Case {
+        const char* entry; // relative to the group; empty: the group itself
+        fs::perms mode;
+        bool removed;
+        std::vector<std::string> left;
+    };
+    const std::vector<std::string> physics = {"Физика/", "Физика/01.09.2004.res 120", "Физика/02.09.2004.res 120",
+                                              "Физика/03.09.2004.res 120"};
+    std::vector<std::string> everything = {"Алгебра/", "Алгебра/01.09.2004.res 120", "Алгебра/02.09.2004.res 120",
+                                           "Алгебра/03.09.2004.res 120"};
+    everything.insert(everything.end(), physics.begin(), physics.end());
+    using P = fs::perms;
+    const Case cases[] = {
+        {"Физика/02.09.2004.res",
+         P::owner_read | P::group_read | P::others_read,
+         false,
+         {"Физика/", "Физика/02.09.2004.res 120", "Физика/03.09.2004.res 120"}},
+        {"Физика/02.09.2004.res",
+         P::none,
+         false,
+         {"Физика/", "Физика/02.09.2004.res 120", "Физика/03.09.2004.res 120"}},
+        {"Физика", P::owner_read | P::owner_exec | P::group_read | P::group_exec, false, physics},
+        {"", P::owner_read | P::owner_exec, false, everything},
+        // Anyone at all may write: no read-only entry.
+        {"Физика/02.09.2004.res", P::others_write, true, {}},
+        {"Физика", P::owner_all, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " mode " + std::to_string(static_cast<int>(c.mode)));
+        WriteGroup();
+        fs::permissions(c.entry[0] ? group / c.entry : group, c.mode);
+        EXPECT_EQ(DeleteDir(group), c.removed);
+        ASSERT_EQ(fs::is_directory(group), !c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(TreeListing(group), c.left);
+            fs::permissions(group, fs::perms::owner_all);
+            fs::permissions(c.entry[0] ? group / c.entry : group, fs::perms::owner_all);
+            fs::remove_all(group);
+        }
+    }
+}
+
+// The swapped entry's test: here a directory half emptied is moved out of the group, beside a directory of
+// the name the group's walk comes to next. The walk never goes on in the place it was moved to.
+TEST_F(DeleteDirTree, ADirectoryMovedAwayWhileItIsEmptiedIsNotLeftUpwardsIntoItsNewPlace) {
+    WriteGroup();
+    const fs::path elsewhere = tmp.Path() / "elsewhere";
+    Touch(elsewhere / "Физика" / "keep.res", "keep");
+    delete_dir_seam::beforeStep = [&](Step step, const fs::path& entry) {
+        if (step == Step::Unlink && entry == group / "Алгебра" / "01.09.2004.res") {
+            fs::rename(group / "Алгебра", elsewhere / "Алгебра");
+        }
+        return true;
+    };
+    EXPECT_FALSE(DeleteDir(group));
+    EXPECT_EQ(TreeListing(elsewhere), (std::vector<std::string>{"Алгебра/", "Физика/", "Физика/keep.res 4"}));
+    EXPECT_EQ(TreeListing(group), (std::vector<std::string>{"Физика/", "Физика/01.09.2004.res 120",
+                                                            "Физика/02.09.2004.res 120", "Физика/03.09.2004.res 120"}));
+}
+
+// A bind mount undone when the test ends, whatever happens in it.
+class BindMount {
+public:
+    BindMount(const fs::path& what, const fs::path& where) : where_(where) {
+        mounted_ = ::mount(what.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        error_ = errno;
+    }
+    ~BindMount() {
+        if (mounted_) {
+            ::umount2(where_.c_str(), MNT_DETACH);
+        }
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool Mounted() const { return mounted_; }
+    std::string Error() const { return std::strerror(error_); }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+    int error_ = 0;
+};
+
+// A mount point is the platform's junction: it leads out of the tree. It is never entered and, as it
+// cannot be removed either, it ends the removal. A bind mount of the same file system has the same device
+// number as the tree around it.
+TEST_F(DeleteDirTree, AMountPointIsNeverEnteredAndStopsTheRemoval) {
+    struct Case {
+        const char* what;
+        fs::path mounted;
+        fs::path at;
+        std::vector<std::string> left; // of the group, the mount undone
+    };
+    const std::vector<std::string> fromArchive = {"Архив/", "Физика/", "Физика/01.09.2004.res 120",
+                                                  "Физика/02.09.2004.res 120", "Физика/03.09.2004.res 120"};
+    std::vector<std::string> fromFileOn = {"Алгебра/", "Алгебра/01.09.2004.res 120", "Алгебра/02.09.2004.res 120",
+                                           "Алгебра/03.09.2004.res 120"};
+    fromFileOn.insert(fromFileOn.end(), fromArchive.begin(), fromArchive.end());
+    std::vector<std::string> whole = fromFileOn;
+    const Case cases[] = {
+        {"a directory from outside inside the group", outside, group / "Архив", fromArchive},
+        {"a part of the group itself inside the group", group / "Физика", group / "Архив", fromArchive},
+        {"the group itself", outside, group, whole},
+        {"a file from outside over a result file", outsideFile, group / "Алгебра" / "01.09.2004.res", fromFileOn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteGroup();
+        fs::create_directories(group / "Архив");
+        const auto before = TreeListing(tmp.Path());
+        {
+            const BindMount mount(c.mounted, c.at);
+            if (!mount.Mounted()) {
+                GTEST_SKIP() << "cannot bind-mount here (root and a mount namespace of one's own are needed): "
+                             << mount.Error();
+            }
+            EXPECT_FALSE(DeleteDir(group));
+        }
+        EXPECT_EQ(TreeListing(group), c.left);
+        fs::remove_all(group);
+    }
+}
+
+// Writes a chain of directories "d" below `top` by descriptors: its full path is far longer than any path
+// the system takes.
+void WriteChain(const fs::path& top, int depth) {
+    fs::create_directories(top);
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < depth; ++level) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0700), 0) << "at depth " << level << ": " << std::strerror(errno);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    const int file = ::openat(fd, "bottom.res", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ::close(file);
+    ::close(fd);
+}
+
+// Removes what a failed removal left of a chain written by WriteChain below `top`: down by "d" to its end,
+// then back up, removing one level at a time.
+struct ChainCleanup {
+    fs::path top;
+    ~ChainCleanup() {
+        int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int depth = 0;
+        for (int next; fd >= 0 && (next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0; ++depth) {
+            ::close(fd);
+            fd = next;
+        }
+        ::unlinkat(fd, "bottom.res", 0);
+        for (; fd >= 0 && depth > 0; --depth) {
+            const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = parent;
+            ::unlinkat(fd, "d", AT_REMOVEDIR);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        std::error_code error;
+        fs::remove_all(top, error);
+    }
+};
+
+// Removes `dir` in a child process with little stack and few descriptors, as a user's limits may be.
+// The exit status says what DeleteDir returned; a crash shows as a signal.
+int DeleteInConstrainedChild(const fs::path& dir, rlim_t openFiles, rlim_t stackBytes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit files{openFiles, openFiles};
+        const rlimit stack{stackBytes, stackBytes};
+        if (::setrlimit(RLIMIT_NOFILE, &files) != 0 || ::setrlimit(RLIMIT_STACK, &stack) != 0) {
+            ::_exit(3);
+        }
+        ::_exit(DeleteDir(dir) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return status;
+}
+
+// One harsh run stands for all: a stack that a recursion of this depth would overflow, and fewer open
+// files than levels.
+TEST_F(DeleteDirTree, ADeepChainOfDirectoriesIsRemovedWithLittleStackAndFewOpenFiles) {
+    constexpr int kDepth = 20000;
+    const ChainCleanup cleanup{group / "Глубоко"};
+    WriteGroup();
+    const auto before = TreeListing(tmp.Path());
+    WriteChain(group / "Глубоко", kDepth);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const int status = DeleteInConstrainedChild(group, 64, 256 << 10);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TreeListing(tmp.Path()), Without(before, "Результаты/5А"));
 }
 
 } // namespace
