@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -32,6 +33,13 @@ struct Tree {
                                TreeWriter::Concat({Person("Чужаков")}));
         TreeWriter::WriteBytes(outside / "alone.res", TreeWriter::Concat({Person("Одинцов")}));
     }
+    ~Tree() {
+        for (auto where = mounts.rbegin(); where != mounts.rend(); ++where) {
+            ::umount2(where->c_str(), MNT_DETACH);
+        }
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
 
     // A group that holds one test of one person, "Физика" on date "d".
     void UsableGroup(const std::string& disk) const { writer.Results(disk, "Физика", "d", {Person("Иванов")}); }
@@ -42,6 +50,7 @@ struct Tree {
     fs::path results = writer.ResultsDir();
     fs::path reference = writer.ReferenceDir();
     fs::path outside = app / "outside";
+    mutable std::vector<fs::path> mounts; // undone before the tree is removed
 };
 
 // Where the user goes: the list entered (report window), the date picked, or the delete button pressed
@@ -150,6 +159,25 @@ Build Link(std::string where, std::string target) {
 }
 Build LinkOutside(std::string where, std::string inside) {
     return [where, inside](const Tree& t) { fs::create_symlink(t.outside / inside, t.app / where); };
+}
+// A part of the outside bind-mounted into the tree: the same file system, the same device number.
+Build BindMount(std::string from, std::string where) {
+    return [from, where](const Tree& t) {
+        fs::create_directories(t.app / where);
+        if (::mount((t.outside / from).c_str(), (t.app / where).c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            GTEST_SKIP() << "cannot bind-mount here (root and a mount namespace of one's own are needed): "
+                         << std::strerror(errno);
+        }
+        t.mounts.push_back(t.app / where);
+    };
+}
+// Write permission for no one.
+Build ReadOnly(std::string entry) {
+    return [entry](const Tree& t) {
+        using P = fs::perms;
+        fs::permissions(t.app / entry,
+                        fs::status(t.app / entry).permissions() & ~(P::owner_write | P::group_write | P::others_write));
+    };
 }
 Build All(std::vector<Build> builds) {
     return [builds](const Tree& t) {
@@ -284,6 +312,19 @@ const HostileCase kCases[] = {
      Step::DeleteResults, "5А", "", Deleted("Результаты/5А")},
     {"DeletingAReferenceLinkedToAFileOutsideRemovesTheLinkOnly", LinkOutside("Справочник/Чужой.gro", "alone.res"),
      Step::DeleteReference, "Чужой", "", Deleted("Справочник/Чужой.gro")},
+
+    // Mount points lead out of the tree and cannot be removed; read-only entries are kept, whoever asks,
+    // and read like any other.
+    {"DeletingAGroupThatIsAMountPointDoesNothing", BindMount("Чужой", "Результаты/7В"), Step::DeleteResults, "7В", "",
+     Silent()},
+    {"DeletingAGroupStopsAtAMountPointInside", BindMount("Чужой", "Результаты/5А/Архив"), Step::DeleteResults, "5А",
+     "", Silent()},
+    {"DeletingAGroupStopsAtAReadOnlyResultFile", ReadOnly(kDates + "12.05.2004.res"), Step::DeleteResults, "5А", "",
+     Silent()},
+    {"DeletingAReadOnlyGroupDoesNothing", ReadOnly("Результаты/5А"), Step::DeleteResults, "5А", "", Silent()},
+    {"DeletingAReadOnlyReferenceFileDoesNothing", ReadOnly("Справочник/5А.gro"), Step::DeleteReference, "5А", "",
+     Silent()},
+    {"AReadOnlyResultFileLoads", ReadOnly(kDates + "12.05.2004.res"), Step::Load, "5А", "12.05.2004", Rows(2)},
 
     // Decomposed names show composed, and the shown or typed text reaches them; spelt both ways in one
     // directory, the text reaches neither.
