@@ -42,6 +42,9 @@ std::unique_ptr<QMimeData> GridMimeData(const TextGridModel& grid, const QItemSe
     QString html = QStringLiteral("<meta charset=\"utf-8\"><table>\n");
     for (int row = range.firstRow; row <= range.lastRow; ++row) {
         const QString cellTag = row == 0 ? QStringLiteral("th") : QStringLiteral("td");
+        if (row > range.firstRow) {
+            text += u'\n';
+        }
         html += QStringLiteral("<tr>");
         for (int col = range.firstCol; col <= range.lastCol; ++col) {
             const QString cell = DecodeCp1251(grid.Cell(col, row));
@@ -51,7 +54,6 @@ std::unique_ptr<QMimeData> GridMimeData(const TextGridModel& grid, const QItemSe
             text += PlainCell(cell);
             html += u'<' + cellTag + u'>' + cell.toHtmlEscaped() + QStringLiteral("</") + cellTag + u'>';
         }
-        text += u'\n';
         html += QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</table>\n");

@@ -334,6 +334,65 @@ class Grid:
         return [row[0] for row in self.rows()]
 
 
+# --- the result grid's context menu and what it opens ---------------------------------------------------
+
+KEY_MENU, KEY_F10, KEY_END = 0xFF67, 0xFFC7, 0xFF57
+# Modifier masks, held through the registry's modifier lock.
+KEY_SHIFT, KEY_CONTROL = 1 << 0, 1 << 2
+GRID_MENU_ITEMS = ["Копировать", "Сохранить как…", "Предварительный просмотр…", "Статистика…"]
+
+
+def chord(modifiers, keysym):
+    """Keys pressed together, as a user holds a modifier."""
+    mask = 0
+    for modifier in modifiers:
+        mask |= modifier
+    Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    try:
+        key(keysym)
+    finally:
+        Atspi.generate_keyboard_event(mask, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+
+
+class PopupMenus:
+    """Popup menus as the bus announces their showing: they are no children of the application."""
+
+    def __init__(self):
+        self.seen = []
+        self._listener = Atspi.EventListener.new(self._note)
+        self._listener.register("object:state-changed:showing")
+
+    def _note(self, event):
+        try:
+            if event.detail1 and event.source.get_role() in (Atspi.Role.POPUP_MENU, Atspi.Role.MENU):
+                self.seen.append(event.source)
+        except GLib.Error:
+            pass  # gone before it could be asked
+
+    def shown(self):
+        pump()
+        for menu in reversed(self.seen):
+            try:
+                if showing(menu):
+                    return menu
+            except GLib.Error:
+                continue
+        return None
+
+
+def menu_items(menu):
+    return [(item.get_name(), states(item).contains(Atspi.StateType.ENABLED))
+            for item in children(menu) if item.get_role() == Atspi.Role.MENU_ITEM]
+
+
+def figure(window, caption):
+    """A labelled figure of a dialog: the label named by its caption, its value as its description."""
+    for acc in descendants(window):
+        if acc.get_role() == Atspi.Role.LABEL and acc.get_name() == caption and acc.get_description():
+            return acc.get_description()
+    raise Failure(f"window {window.get_name()!r} shows no figure {caption!r}")
+
+
 # --- the run --------------------------------------------------------------------------------------------
 
 
@@ -490,6 +549,72 @@ class Run:
         self.wait_hidden("Отчёт")
         self.main_window()
 
+    def report_grid_menu(self):
+        report, lists, grid = self.open_report()
+        group, subject, date = lists
+        table = grid.table
+
+        # With no data row every item is there but disabled.
+        menus = PopupMenus()
+        click(table.get_accessible_at(0, 0))
+        key(KEY_MENU)
+        menu = wait_for("the grid's context menu by the Menu key", menus.shown)
+        expect("items of the empty table's menu", lambda: menu_items(menu),
+               [(name, False) for name in GRID_MENU_ITEMS])
+        key(KEY_ESCAPE)
+        wait_for("the menu closed", lambda: menus.shown() is None)
+
+        group.pick_by_keyboard("5А")
+        subject.enter()
+        subject.pick_by_keyboard("Физика")
+        click(date.edit)
+        expect("dates of 5А / Физика", date.items, ["14.09.2026", "21.09.2026"])
+        date.pick_by_keyboard("14.09.2026")
+        expect("rows of 14.09.2026", grid.surnames, ["Ёлкин", "Абрамов", "Петров", "абрамов"])
+
+        # Shortcuts while the date list has the focus: the dialogs close and give the focus back to the list,
+        # which is no entering (that would empty its text).
+        chord([KEY_CONTROL, KEY_SHIFT], ord("i"))
+        statistics = self.wait_shown("Статистика", alone=False)
+        expect("people", lambda: figure(statistics, "Человек"), "4")
+        expect("mean mark", lambda: figure(statistics, "Средняя оценка").replace(",", "."), "66.75")
+        expect("median mark", lambda: figure(statistics, "Медиана оценок").replace(",", "."), "4.50")
+        find(statistics, Atspi.Role.TABLE, "Человек по оценкам")
+        key(KEY_ESCAPE)
+        self.wait_hidden("Статистика")
+        chord([KEY_CONTROL], ord("s"))
+        self.wait_shown("Сохранить как", alone=False)
+        key(KEY_ESCAPE)
+        self.wait_hidden("Сохранить как")
+        wait_for("the report window active again", lambda: states(report).contains(Atspi.StateType.ACTIVE))
+        if not stays(date.text, "14.09.2026"):
+            raise Failure(f"closing a dialog emptied the date list as entering it does: {date.text()!r}")
+
+        # Shift+F10 on a cell: Копировать copies that cell; a paste into the group list shows it.
+        click(table.get_accessible_at(1, 0))
+        chord([KEY_SHIFT], KEY_F10)
+        menu = wait_for("the grid's context menu by Shift+F10", menus.shown)
+        expect("items of the loaded table's menu", lambda: menu_items(menu), [(n, True) for n in GRID_MENU_ITEMS])
+        key(KEY_DOWN)
+        key(KEY_RETURN)
+        wait_for("the menu closed", lambda: menus.shown() is None)
+        expect("cells kept by selecting and copying", grid.surnames, ["Ёлкин", "Абрамов", "Петров", "абрамов"])
+        group.enter()
+        chord([KEY_CONTROL], ord("a"))
+        chord([KEY_CONTROL], ord("v"))
+        expect("group list after pasting the copied cell", group.text, "Абрамов")
+
+        # Ctrl+C inside a list's text copies that text, not the grid.
+        chord([KEY_CONTROL], ord("a"))
+        chord([KEY_CONTROL], ord("c"))
+        key(KEY_END)
+        chord([KEY_CONTROL], ord("v"))
+        expect("group list after copying its own text and pasting it", group.text, "АбрамовАбрамов")
+
+        key(KEY_ESCAPE)
+        self.wait_hidden("Отчёт")
+        self.main_window()
+
     def answer_message(self, caption, text):
         box = self.wait_shown(caption, alone=False)
         texts = [a.get_name() for a in descendants(box) if a.get_role() == Atspi.Role.LABEL]
@@ -583,7 +708,7 @@ def main():
         run = Run(Path(sys.argv[1]).resolve(), Path(work))
         try:
             run.start()
-            for step in (run.report_cascade, run.administration, run.leave):
+            for step in (run.report_cascade, run.report_grid_menu, run.administration, run.leave):
                 step()
                 print(f"ok: {step.__name__}", flush=True)
         except (Failure, GLib.Error) as error:

@@ -127,7 +127,7 @@ TEST_F(ReportMenu, CtrlCCopiesTheGridInTheGridAndTheTextInAList) {
     EXPECT_EQ(QApplication::clipboard()->text(), "Фамилия\tИмя\tОтчество\tВремя\tВопросов\tВерных\tОценка\n"
                                                  "Абрамов\t=1+1\tПетрович\t12:00:00\t10\t7\t4\n"
                                                  "Петров\tПётр\tИльич\t" +
-                                                     time + "\t10\t9\t5\n");
+                                                     time + "\t10\t9\t5");
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
 
     ClickInto(form.GroupCB);

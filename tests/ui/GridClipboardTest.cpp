@@ -37,13 +37,13 @@ TEST(GridClipboard, TextAndHtmlOfTheSelectionOrOfTheWholeTable) {
     const Case cases[] = {
         {"nothing selected: the whole table under its header",
          {},
-         "Фамилия\tИмя\tОценка\nИванов\t<b>&\t5\nПётр Первый\tдве строки\t4\n",
+         "Фамилия\tИмя\tОценка\nИванов\t<b>&\t5\nПётр Первый\tдве строки\t4",
          "<meta charset=\"utf-8\"><table>\n<tr><th>Фамилия</th><th>Имя</th><th>Оценка</th></tr>\n"
          "<tr><td>Иванов</td><td>&lt;b&gt;&amp;</td><td>5</td></tr>\n"
          "<tr><td>Пётр\tПервый</td><td>две\nстроки</td><td>4</td></tr>\n</table>\n"},
-        {"one cell", QItemSelection(grid->index(0, 2), grid->index(0, 2)), "5\n",
+        {"one cell", QItemSelection(grid->index(0, 2), grid->index(0, 2)), "5",
          "<meta charset=\"utf-8\"><table>\n<tr><td>5</td></tr>\n</table>\n"},
-        {"a range", QItemSelection(grid->index(0, 0), grid->index(1, 1)), "Иванов\t<b>&\nПётр Первый\tдве строки\n",
+        {"a range", QItemSelection(grid->index(0, 0), grid->index(1, 1)), "Иванов\t<b>&\nПётр Первый\tдве строки",
          "<meta charset=\"utf-8\"><table>\n<tr><td>Иванов</td><td>&lt;b&gt;&amp;</td></tr>\n"
          "<tr><td>Пётр\tПервый</td><td>две\nстроки</td></tr>\n</table>\n"},
     };
@@ -66,7 +66,7 @@ TEST(TextGrid, SelectingByMouseKeysOrCtrlANeverChangesACellAndCopiesWhatIsSelect
     QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
     view.CopyCells();
-    EXPECT_EQ(QApplication::clipboard()->text(), "Иванов\t<b>&\nПётр Первый\tдве строки\n");
+    EXPECT_EQ(QApplication::clipboard()->text(), "Иванов\t<b>&\nПётр Первый\tдве строки");
     for (const int key : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_F2, Qt::Key_Return, Qt::Key_X, Qt::Key_Space}) {
         QTest::keyClick(&view, static_cast<Qt::Key>(key));
     }
