@@ -10,7 +10,10 @@
 #include "ui/DropDownList.h"
 
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <sys/mount.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -191,6 +194,51 @@ struct DeletionCase {
     std::string gone; // what leaves the server, relative to the share; nothing: the press is refused
     std::vector<std::string> dosReadOnly = {};
     std::function<void(const TreeWriter&)> extra = {};
+    std::string mountInside = {}; // a directory of the share where the desktop mounts another file system
+};
+
+// Three tests of group "7Б".
+void GroupOfThree(const TreeWriter& tree) {
+    for (const char* date : {"01", "02", "03"}) {
+        tree.Results("7Б", "Физика", date, {Person("Иванов")});
+    }
+}
+
+// The same with a directory between the first and the second test, for a mount point.
+void GroupOfThreeAndADirectory(const TreeWriter& tree) {
+    GroupOfThree(tree);
+    fs::create_directories(tree.Subject("7Б", "Физика") / "01.usb");
+}
+
+// A small file system mounted on the desktop inside the mounted share, holding a file of its own.
+class MountInside {
+public:
+    explicit MountInside(const fs::path& where) : where_(where) {
+        if (::mount("vedator-test", where.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+            ADD_FAILURE() << "cannot mount a tmpfs at " << where << ": " << std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        std::ofstream(where / "чужой.txt") << "не трогать";
+    }
+    ~MountInside() {
+        if (mounted_) {
+            ::umount2(where_.c_str(), MNT_DETACH);
+        }
+    }
+    MountInside(const MountInside&) = delete;
+    MountInside& operator=(const MountInside&) = delete;
+
+    bool Untouched() const {
+        std::ifstream in(where_ / "чужой.txt");
+        std::string text;
+        std::getline(in, text);
+        return text == "не трогать";
+    }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
 };
 
 void PrintTo(const DeletionCase& c, std::ostream* os) {
@@ -203,6 +251,13 @@ const DeletionCase kDeletions[] = {
     {"ReferenceFileWithADotInItsName", true, "10.А", "Справочник/10.А.gro"},
     {"WholeGroup", false, "5А", "Результаты/5А"},
     {"CyrillicGroup", false, "Ёжики", "Результаты/Ёжики"},
+    // The client lets a file with the DOS read-only attribute go: our own rule stops at it, after the
+    // entries before it in name order are gone.
+    {"GroupStoppedByADosReadOnlyFile", false, "7Б", "Результаты/7Б/Физика/01.res",
+     {"Результаты/7Б/Физика/02.res"}, GroupOfThree},
+    // Another file system mounted inside the share is never entered, and stops the deletion.
+    {"GroupStoppedByAMountInside", false, "7Б", "Результаты/7Б/Физика/01.res", {}, GroupOfThreeAndADirectory,
+     "Результаты/7Б/Физика/01.usb"},
 };
 // clang-format on
 
@@ -222,6 +277,11 @@ TEST_P(ShareDeletion, RemovesExactlyWhatItMayOnTheServer) {
         ASSERT_EQ(::stat((share->MountedDir() / file).c_str(), &info), 0);
         ASSERT_EQ(info.st_mode & 0777, 0444u) << "the client shows the attribute as a mode";
     }
+    std::optional<MountInside> mountInside;
+    if (!c.mountInside.empty()) {
+        mountInside.emplace(share->MountedDir() / c.mountInside);
+        ASSERT_FALSE(HasFailure());
+    }
     const auto before = ServerSnapshot();
     TAdminForm admin(Dirs());
     DropDownList* list = c.reference ? admin.GroupCB : admin.GroupCB2;
@@ -239,7 +299,10 @@ TEST_P(ShareDeletion, RemovesExactlyWhatItMayOnTheServer) {
     }
     EXPECT_TRUE(watcher.Boxes().empty());
     EXPECT_EQ(ServerSnapshot(), WithoutEntry(before, c.gone));
-    if (c.dosReadOnly.empty()) {
+    if (mountInside) {
+        EXPECT_TRUE(mountInside->Untouched());
+    }
+    if (c.dosReadOnly.empty() && c.mountInside.empty()) {
         listed.removeOne(c.group);
         EXPECT_EQ(Items(list), listed);
         EXPECT_EQ(list->currentText(), "");
