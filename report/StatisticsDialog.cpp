@@ -78,8 +78,12 @@ QChartView* DistributionChart(const ResultStatistics& stats) {
     chart->addAxis(markAxis, Qt::AlignBottom);
     series->attachAxis(markAxis);
     auto* peopleAxis = new QValueAxis;
-    peopleAxis->setRange(0, std::max(most, 1));
-    peopleAxis->setTickInterval(1);
+    // Whole people only: ticks at a whole step from 0, about eight of them at most.
+    const int step = std::max(1, (most + 7) / 8);
+    peopleAxis->setRange(0, std::max(step, (most + step - 1) / step * step));
+    peopleAxis->setTickType(QValueAxis::TicksDynamic);
+    peopleAxis->setTickAnchor(0);
+    peopleAxis->setTickInterval(step);
     peopleAxis->setLabelFormat(QStringLiteral("%d"));
     peopleAxis->setTitleText(QStringLiteral("Человек"));
     chart->addAxis(peopleAxis, Qt::AlignLeft);
@@ -124,8 +128,8 @@ StatisticsDialog::StatisticsDialog(const ResultStatistics& stats, const QString&
               ShareText(stats.shareCorrect) + QStringLiteral(" (верных: ") + OutOf(stats.correct, stats.questions) +
                   u')');
     AddFigure(*figures, QStringLiteral("Доля верных в среднем на человека"),
-              ShareText(stats.meanShareCorrect) + QStringLiteral(" (по ") + OutOf(stats.withQuestions, stats.people) +
-                  QStringLiteral(" человек с вопросами)"));
+              ShareText(stats.meanShareCorrect) + QStringLiteral(" (человек с вопросами: ") +
+                  OutOf(stats.withQuestions, stats.people) + u')');
     AddFigure(*figures, QStringLiteral("Самое раннее время"), TimeText(stats.earliest));
     AddFigure(*figures, QStringLiteral("Самое позднее время"), TimeText(stats.latest));
 

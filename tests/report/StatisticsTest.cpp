@@ -190,7 +190,7 @@ TEST(StatisticsDialog, EveryFigureIsLabelledTextAndTheDistributionATable) {
     EXPECT_EQ(figures["Средняя оценка"], "4.33");
     EXPECT_EQ(figures["Медиана оценок"], "4.00");
     EXPECT_EQ(figures["Доля верных ответов"], "75.0 % (верных: 15 из 20)");
-    EXPECT_EQ(figures["Доля верных в среднем на человека"], "75.0 % (по 2 из 3 человек с вопросами)");
+    EXPECT_EQ(figures["Доля верных в среднем на человека"], "75.0 % (человек с вопросами: 2 из 3)");
     EXPECT_EQ(figures["Самое раннее время"], "08:30:00");
     EXPECT_EQ(figures["Самое позднее время"], "09:00:00");
 
