@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <xlsxwriter.h>
 
 namespace {
@@ -105,7 +106,7 @@ QString ValidSheetName(const QString& wanted) {
     constexpr int kLongest = 31;
     QString name;
     for (const char32_t ch : wanted.toUcs4()) {
-        if (QStringView(u"[]:*?/\\").contains(QChar(ch))) {
+        if (std::u32string_view(U"[]:*?/\\").find(ch) != std::u32string_view::npos) {
             name += u'_';
         } else if (ch >= 0x20) {
             name += QString::fromUcs4(&ch, 1);
