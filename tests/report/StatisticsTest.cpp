@@ -3,11 +3,17 @@
 
 #include "testkit/Fixture.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/NextModal.h"
 
 #include <QChartView>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -229,4 +235,28 @@ TEST(StatisticsDialog, TheChartSavesAsAPicture) {
     EXPECT_FALSE(dialog.SaveChart(path + "/inside.png"));
     ASSERT_EQ(watcher.Boxes().size(), 1u);
     EXPECT_EQ(watcher.Boxes()[0].text, "Не удалось сохранить файл «" + path + "/inside.png»: Not a directory.");
+}
+
+TEST(StatisticsDialog, ItsSaveButtonAsksForAFileAndAddsTheExtension) {
+    const auto grid = ResultGrid({{"09:00:00", "10", "9", "5"}});
+    StatisticsDialog dialog(ComputeStatistics(ResultsOf(*grid)), QStringLiteral("5А Физика 12.05.2004"), nullptr);
+    dialog.show();
+    const testkit::TempDir dir;
+    const QString folder = QString::fromStdString(dir.Path().string());
+    QString suggested;
+    OnNextModal<QFileDialog>([&](QFileDialog* files) {
+        suggested = QFileInfo(files->selectedFiles().value(0)).fileName();
+        files->setDirectory(folder);
+        auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText("диаграмма");
+        files->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
+    });
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == "Сохранить диаграмму…") {
+            button->click();
+        }
+    }
+    EXPECT_EQ(suggested, "5А Физика 12.05.2004 статистика.png");
+    EXPECT_FALSE(QImage(folder + "/диаграмма.png", "PNG").isNull());
 }
