@@ -262,7 +262,7 @@ void ScrollGradebook(benchmark::State& state) {
     const testkit::TempDir dir;
     WriteClass(dir.Path());
     GradebookWindow window(ReadGradebook(DataDirs::At(dir.Path()), testkit::Cp("5А"), testkit::Cp("Физика")),
-                           QStringLiteral("5А"), QStringLiteral("Физика"));
+                           testkit::Cp("5А"), testkit::Cp("Физика"));
     window.resize(1000, 700);
     window.show();
     QTableView& ours = *window.Table();

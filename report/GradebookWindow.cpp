@@ -1,6 +1,18 @@
 #include "report/GradebookWindow.h"
 
+#include "print/PrinterTextDevice.h"
+#include "report/SaveResultsDialog.h"
 #include "text/Cp1251.h"
+#include "ui/BusyScope.h"
+#include "ui/GridClipboard.h"
+#include "ui/Handlers.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -32,6 +44,11 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The save dialog gives every name the extension of the format chosen in it.
+GradebookFormat FormatOfName(const QString& path) {
+    return GradebookFormatNamed(QFileInfo(path).suffix().toLower()).value_or(GradebookFormat::Csv);
+}
+
 QPixmap Swatch(const QColor& colour, int side) {
     QPixmap pixmap(side, side);
     pixmap.fill(colour);
@@ -43,11 +60,17 @@ QPixmap Swatch(const QColor& colour, int side) {
 
 } // namespace
 
-GradebookWindow::GradebookWindow(Gradebook book, const QString& group, const QString& subject, QWidget* parent)
+GradebookWindow::GradebookWindow(Gradebook book, std::string groupName, std::string subjectName, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      model_(std::move(book)), table_(new QTableView(this)), warnings_(new QPlainTextEdit(this)),
-      buttons_(new QWidget(this)), close_(new QPushButton(QStringLiteral("Закрыть"), this)) {
+      model_(std::move(book)), group_(std::move(groupName)), subject_(std::move(subjectName)),
+      table_(new QTableView(this)), warnings_(new QPlainTextEdit(this)),
+      copy_(new QPushButton(QStringLiteral("Копировать"), this)),
+      save_(new QPushButton(QStringLiteral("Сохранить как…"), this)),
+      print_(new QPushButton(QStringLiteral("Печать"), this)),
+      close_(new QPushButton(QStringLiteral("Закрыть"), this)) {
+    const QString group = DecodeCp1251(group_);
+    const QString subject = DecodeCp1251(subject_);
     setWindowTitle(QStringLiteral("Сводная ведомость: %1, %2").arg(group, subject));
     setModal(true);
 
@@ -82,16 +105,10 @@ GradebookWindow::GradebookWindow(Gradebook book, const QString& group, const QSt
                               2);
     warnings_->setVisible(!lines.isEmpty());
 
-    auto* buttonRow = new QHBoxLayout(buttons_);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->addStretch();
-    buttonRow->addWidget(close_);
-    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
-
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(MakeLegend());
     bottom->addStretch();
-    bottom->addWidget(buttons_);
+    bottom->addWidget(MakeButtons());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
@@ -102,9 +119,83 @@ GradebookWindow::GradebookWindow(Gradebook book, const QString& group, const QSt
     table_->setFocus();
 }
 
-void GradebookWindow::AddAction(QPushButton* button) {
-    auto* row = static_cast<QHBoxLayout*>(buttons_->layout());
-    row->insertWidget(row->indexOf(close_), button);
+GradebookWindow::~GradebookWindow() = default;
+
+QWidget* GradebookWindow::MakeButtons() {
+    auto* buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* button : {copy_, save_, print_, close_}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    ConnectHandler(copy_, &QPushButton::clicked, this, [this] { Copy(); });
+    ConnectHandler(save_, &QPushButton::clicked, this, [this] { SaveAs(); });
+    ConnectHandler(print_, &QPushButton::clicked, this, [this] { Print(); });
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Ctrl+C copies from the table only; the warning lines keep their own copying of selected text.
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    table_->addAction(copy);
+    ConnectHandler(copy, &QAction::triggered, this, [this] { Copy(); });
+    const std::pair<QKeySequence, QPushButton*> shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_S), save_},
+                                                               {QKeySequence(Qt::CTRL | Qt::Key_P), print_}};
+    for (const auto& [keys, button] : shortcuts) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        button->setToolTip(keys.toString(QKeySequence::NativeText));
+    }
+    return buttons;
+}
+
+const GradebookOutput& GradebookWindow::Output() {
+    if (!output_) {
+        output_ = std::make_unique<GradebookOutput>(model_, group_, subject_);
+    }
+    return *output_;
+}
+
+void GradebookWindow::Copy() {
+    QApplication::clipboard()->setMimeData(
+        GridMimeData(Output().Cells(), table_->selectionModel()->selection()).release());
+}
+
+void GradebookWindow::SaveAs() {
+    const QString suggested =
+        QStringLiteral("%1 %2 сводная ведомость").arg(DecodeCp1251(group_), DecodeCp1251(subject_));
+    SaveResultsDialog dialog(this, suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().front();
+    const GradebookFormat format = FormatOfName(path);
+    WriteResult written;
+    {
+        const BusyScope busy;
+        written = Output().Write(format, path);
+    }
+    if (!written.ok) {
+        ShowWarning(
+            QStringLiteral("Не удалось сохранить файл «%1»: %2.").arg(QDir::toNativeSeparators(path), written.reason));
+    }
+}
+
+void GradebookWindow::Print() {
+    bool printed = false;
+    {
+        const BusyScope busy;
+        PrintFeedback feedback;
+        feedback.keepAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        const QPageLayout page = GradebookOutput::Page();
+        printed = PrintLines(Output().Lines(page), page.orientation(), feedback);
+    }
+    if (!printed) {
+        ShowWarning(QStringLiteral("Ошибка при печати."));
+    }
 }
 
 void GradebookWindow::FitColumns() {
@@ -153,7 +244,7 @@ void ShowGradebook(QWidget* parent, const DataDirs& dirs, std::string_view group
     std::optional<GradebookWindow> window;
     {
         const WaitCursor busy;
-        window.emplace(ReadGradebook(dirs, group, subject), DecodeCp1251(group), DecodeCp1251(subject), parent);
+        window.emplace(ReadGradebook(dirs, group, subject), std::string(group), std::string(subject), parent);
     }
     window->exec();
 }

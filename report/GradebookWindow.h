@@ -1,37 +1,56 @@
 #pragma once
 
 #include "report/GradebookModel.h"
+#include "report/GradebookOutput.h"
 
 #include <QDialog>
+#include <memory>
+#include <string>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 
-// The gradebook of one group's subject in a modal window of its own: the table, the legend of its tints
-// and a line under the table for each file that failed.
+// The gradebook of one group's subject in a modal window of its own: the table, the legend of its tints,
+// a line under the table for each file that failed, and the ways out: "Копировать" (Ctrl+C: the selected
+// cells, or the whole table), "Сохранить как…" (Ctrl+S: CSV, XLSX or PDF) and "Печать" (Ctrl+P, landscape).
 class GradebookWindow : public QDialog {
     Q_OBJECT
 
 public:
-    GradebookWindow(Gradebook book, const QString& group, const QString& subject, QWidget* parent = nullptr);
+    // Group and subject in Windows-1251, as the lists hold them.
+    GradebookWindow(Gradebook book, std::string group, std::string subject, QWidget* parent = nullptr);
+    ~GradebookWindow() override;
 
     GradebookModel& Model() { return model_; }
     QTableView* Table() const { return table_; }
     QPlainTextEdit* Warnings() const { return warnings_; }
+    QPushButton* CopyButton() const { return copy_; }
+    QPushButton* SaveButton() const { return save_; }
+    QPushButton* PrintButton() const { return print_; }
     QPushButton* CloseButton() const { return close_; }
-    // Where the table's actions go: the copy, save and print buttons sit before Close.
-    void AddAction(QPushButton* button);
+
+    void Copy();
+    void SaveAs();
+    void Print();
 
 private:
     void FitColumns();
     QWidget* MakeLegend();
+    QWidget* MakeButtons();
+    // The cells every way out writes, made at the first use.
+    const GradebookOutput& Output();
 
     GradebookModel model_;
+    std::string group_;
+    std::string subject_;
+    std::unique_ptr<GradebookOutput> output_;
     QTableView* table_;
     QPlainTextEdit* warnings_;
-    QWidget* buttons_;
+    QPushButton* copy_;
+    QPushButton* save_;
+    QPushButton* print_;
     QPushButton* close_;
 };
 

@@ -38,6 +38,7 @@ public:
     // The test whose date was last chosen, whatever the lists hold since.
     const TestNames& LoadedTest() const { return loaded_; }
     ResultGridMenu& GridMenu() { return *gridMenu_; }
+    const DataDirs& Dirs() const { return dirs_; }
 
     void FormShow();
     void GroupCBChange();

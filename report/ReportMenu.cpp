@@ -1,6 +1,7 @@
 #include "report/ReportMenu.h"
 
 #include "print/PrinterTextDevice.h"
+#include "report/GradebookMenu.h"
 #include "report/PrintPreviewDialog.h"
 #include "report/ReportFrmUnt.h"
 #include "report/ReportLines.h"
@@ -52,5 +53,6 @@ ResultGridMenu* AddReportMenu(TReportForm& form) {
                   Reach::Window, [&form] { ShowPreview(form); });
     menu->AddItem(QStringLiteral("Статистика…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), Reach::Window,
                   [&form] { ShowStatistics(form); });
+    AddGradebookItem(*menu, form);
     return menu;
 }

@@ -24,7 +24,7 @@ ResultGridMenu::ResultGridMenu(TextGrid& grid, QWidget& window)
 ResultGridMenu::~ResultGridMenu() = default;
 
 QAction* ResultGridMenu::AddItem(const QString& text, const QKeySequence& shortcut, Reach reach,
-                                 std::function<void()> handler) {
+                                 std::function<void()> handler, std::function<bool()> enabledWhen) {
     auto* action = new QAction(text, menu_);
     action->setShortcut(shortcut);
     if (reach == Reach::Grid) {
@@ -36,7 +36,10 @@ QAction* ResultGridMenu::AddItem(const QString& text, const QKeySequence& shortc
     }
     menu_->addAction(action);
     ConnectHandler(action, &QAction::triggered, this, std::move(handler));
-    action->setEnabled(HasData());
+    if (enabledWhen) {
+        enabledWhen_[action] = std::move(enabledWhen);
+    }
+    action->setEnabled(enabledWhen_.count(action) ? enabledWhen_[action]() : HasData());
     return action;
 }
 
@@ -56,6 +59,7 @@ bool ResultGridMenu::HasData() const {
 void ResultGridMenu::UpdateItems() {
     const bool enabled = HasData();
     for (QAction* action : menu_->actions()) {
-        action->setEnabled(enabled);
+        const auto own = enabledWhen_.find(action);
+        action->setEnabled(own != enabledWhen_.end() ? own->second() : enabled);
     }
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
 
 class QAction;
 class QMenu;
@@ -21,15 +22,19 @@ public:
     ~ResultGridMenu() override;
 
     enum class Reach { Window, Grid };
-    // Appends an item; its handler runs as the window's handlers do.
-    QAction* AddItem(const QString& text, const QKeySequence& shortcut, Reach reach, std::function<void()> handler);
+    // Appends an item; its handler runs as the window's handlers do. enabledWhen, if given, replaces the
+    // rule that the table must hold data.
+    QAction* AddItem(const QString& text, const QKeySequence& shortcut, Reach reach, std::function<void()> handler,
+                     std::function<bool()> enabledWhen = {});
     QMenu& Menu() { return *menu_; }
+    // Enables and disables the items afresh; for rules that depend on more than the table.
+    void UpdateItems();
 
 private:
     bool HasData() const;
-    void UpdateItems();
 
     TextGrid& grid_;
     QWidget& window_;
     QMenu* menu_;
+    std::map<QAction*, std::function<bool()>> enabledWhen_;
 };

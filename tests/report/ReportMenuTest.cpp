@@ -90,15 +90,17 @@ TEST_F(ReportMenu, ItsItemsAreDisabledWhileTheTableHoldsNoDataRow) {
     for (const QString& item : enabled) {
         disabled << item + " (disabled)";
     }
-    EXPECT_EQ(MenuItems(), disabled);
+    // The items after these (the gradebook's) have rules of their own.
+    const auto TableItems = [&] { return MenuItems().mid(0, enabled.size()); };
+    EXPECT_EQ(TableItems(), disabled);
     ChooseTest(form, "5А", "Физика", "12.05.2004");
-    EXPECT_EQ(MenuItems(), enabled);
+    EXPECT_EQ(TableItems(), enabled);
     PickItem(form.DateCB, "19.05.2004"); // an empty test
-    EXPECT_EQ(MenuItems(), disabled);
+    EXPECT_EQ(TableItems(), disabled);
     PickItem(form.DateCB, "12.05.2004");
-    EXPECT_EQ(MenuItems(), enabled);
+    EXPECT_EQ(TableItems(), enabled);
     PickItem(form.GroupCB, "5А"); // a new group pick resets the table
-    EXPECT_EQ(MenuItems(), disabled);
+    EXPECT_EQ(TableItems(), disabled);
 }
 
 TEST_F(ReportMenu, OpensByRightClickMenuKeyAndShiftF10) {
