@@ -158,7 +158,7 @@ void OpenGradebook(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(OpenGradebook)->Arg(30)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenGradebook)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "report/Gradebook.h"
 
-#include "data/DiskNames.h"
+#include "data/ListedEntries.h"
 #include "data/NameList.h"
 #include "data/ResultFile.h"
 #include "report/TestDates.h"
@@ -77,8 +77,15 @@ std::int64_t Gradebook::MarkSum() const {
 
 Gradebook ReadGradebook(const DataDirs& dirs, std::string_view group, std::string_view subject) {
     Gradebook book;
+    // The subject's directory is read once: its entries give the names the date list shows (each entry's
+    // name without its extension) and the file each of them opens.
     const auto subjectDir = dirs.SubjectDir(group, subject);
-    for (auto& name : GradebookColumns(ListNames(subjectDir))) {
+    const ListedEntries entries(subjectDir);
+    std::vector<std::string> listed = entries.Names();
+    for (auto& name : listed) {
+        name.resize(CutExtension(name).size());
+    }
+    for (auto& name : GradebookColumns(listed)) {
         book.tests_.emplace_back().name = std::move(name);
     }
 
@@ -87,8 +94,8 @@ Gradebook ReadGradebook(const DataDirs& dirs, std::string_view group, std::strin
     PersonIndex index(book.people_);
     for (int test = 0; test < book.TestCount(); ++test) {
         GradebookTest& column = book.tests_[static_cast<std::size_t>(test)];
-        // The path loading the date builds, with the subject's directory found once for all of them.
-        const auto fileName = subjectDir ? NameToDisk(column.name + ".res") : std::nullopt;
+        // The file loading the date opens, with the subject's directory read once for all of them.
+        const auto fileName = entries.Find(column.name + ".res");
         const auto file = fileName ? ResultFile::Open(*subjectDir / *fileName) : nullptr;
         if (!file) {
             column.read = GradebookTest::Read::NotOpened;

@@ -242,6 +242,22 @@ TEST_F(GradebookOfTree, ColumnsAreTheDateListsNamesEachFileReadAsItsDateWouldBe)
                            QStringLiteral("notes: ошибка открытия файла, результатов нет.")}));
 }
 
+TEST_F(GradebookOfTree, AFileNamedDecomposedIsReadByItsComposedNameAndTwoSpellingsByNeither) {
+    Write({{"1.09.2024", {Marked("Ильин", "", "", 5)}}});
+    const auto onDisk = testkit::TreeWriter::Concat({Marked("Ильин", "", "", 4)});
+    testkit::TreeWriter::WriteBytes(SubjectDir() / "заче\u0308т.res", onDisk); // "ё" as "е" and a diaeresis
+    testkit::TreeWriter::WriteBytes(SubjectDir() / "и\u0306тог.res", onDisk);  // "йтог" in both spellings
+    testkit::TreeWriter::WriteBytes(SubjectDir() / "йтог.res", onDisk);
+    GradebookModel model(Read());
+    const Table expected = {
+        {"Фамилия", "Имя", "Отчество", "1.09.2024", "зачёт", "йтог", "Тестов", "Средний балл"},
+        {"Ильин", "", "", "5", "4", "—", "2", "4.50"},
+        {"Человек", "", "", "1", "1", "—", "", ""},
+        {"Средний балл", "", "", "5.00", "4.00", "—", "", "4.50"},
+    };
+    EXPECT_EQ(Rendered(model), expected);
+}
+
 struct FailureCase {
     const char* what;
     std::size_t keepBytes; // of three records' 360 bytes
