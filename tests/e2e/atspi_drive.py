@@ -340,6 +340,8 @@ KEY_MENU, KEY_F10, KEY_END = 0xFF67, 0xFFC7, 0xFF57
 # Modifier masks, held through the registry's modifier lock.
 KEY_SHIFT, KEY_CONTROL = 1 << 0, 1 << 2
 GRID_MENU_ITEMS = ["Копировать", "Сохранить как…", "Предварительный просмотр…", "Статистика…"]
+# Enabled by the group and subject lists, not by the table.
+GRADEBOOK_ITEM = "Сводная ведомость…"
 
 
 def chord(modifiers, keysym):
@@ -560,7 +562,7 @@ class Run:
         key(KEY_MENU)
         menu = wait_for("the grid's context menu by the Menu key", menus.shown)
         expect("items of the empty table's menu", lambda: menu_items(menu),
-               [(name, False) for name in GRID_MENU_ITEMS])
+               [(name, False) for name in GRID_MENU_ITEMS + [GRADEBOOK_ITEM]])
         key(KEY_ESCAPE)
         wait_for("the menu closed", lambda: menus.shown() is None)
 
@@ -594,7 +596,8 @@ class Run:
         click(table.get_accessible_at(1, 0))
         chord([KEY_SHIFT], KEY_F10)
         menu = wait_for("the grid's context menu by Shift+F10", menus.shown)
-        expect("items of the loaded table's menu", lambda: menu_items(menu), [(n, True) for n in GRID_MENU_ITEMS])
+        expect("items of the loaded table's menu", lambda: menu_items(menu),
+               [(n, True) for n in GRID_MENU_ITEMS + [GRADEBOOK_ITEM]])
         key(KEY_DOWN)
         key(KEY_RETURN)
         wait_for("the menu closed", lambda: menus.shown() is None)
@@ -610,6 +613,42 @@ class Run:
         key(KEY_END)
         chord([KEY_CONTROL], ord("v"))
         expect("group list after copying its own text and pasting it", group.text, "АбрамовАбрамов")
+
+        key(KEY_ESCAPE)
+        self.wait_hidden("Отчёт")
+        self.main_window()
+
+    def gradebook(self):
+        report, lists, grid = self.open_report()
+        group, subject, date = lists
+
+        # A group and a subject are enough: no date chosen, the table empty.
+        group.pick_by_keyboard("5А")
+        subject.enter()
+        subject.pick_by_keyboard("Физика")
+        menus = PopupMenus()
+        click(grid.table.get_accessible_at(0, 0))
+        chord([KEY_SHIFT], KEY_F10)
+        menu = wait_for("the grid's context menu by Shift+F10", menus.shown)
+        items = menu_items(menu)
+        if (GRADEBOOK_ITEM, True) not in items:
+            raise Failure(f"the gradebook's item is not enabled with group and subject listed: {items}")
+        key(0xFF52)  # Up: from no item to the last one, the gradebook's
+        key(KEY_RETURN)
+        window = self.wait_shown("Сводная ведомость: 5А, Физика", alone=False)
+        book = Grid(find(window, Atspi.Role.TABLE, "Сводная ведомость"))
+        expect("gradebook columns", book.headers,
+               ["Фамилия", "Имя", "Отчество", "14.09.2026", "21.09.2026", "Тестов", "Средний балл"])
+        expect("gradebook people and totals", lambda: [row[0] for row in book.rows()],
+               ["Ёлкин", "Абрамов", "Петров", "Сидоров", "абрамов", "Человек", "Средний балл"])
+        first = book.rows()[0]
+        if not (first[3].startswith("оценка 255: верных 30 из 30, время ") and first[4] == "нет результата"):
+            raise Failure(f"the first person's cells tell {first[3]!r} and {first[4]!r}")
+        expect("people per test", lambda: book.rows()[5][3:5], ["4", "1"])
+        press(self.button(window, "Закрыть"))
+        self.wait_hidden("Сводная ведомость: 5А, Физика")
+        wait_for("the report window active again", lambda: states(report).contains(Atspi.StateType.ACTIVE))
+        expect("subject list kept", subject.text, "Физика")
 
         key(KEY_ESCAPE)
         self.wait_hidden("Отчёт")
@@ -708,7 +747,7 @@ def main():
         run = Run(Path(sys.argv[1]).resolve(), Path(work))
         try:
             run.start()
-            for step in (run.report_cascade, run.report_grid_menu, run.administration, run.leave):
+            for step in (run.report_cascade, run.report_grid_menu, run.gradebook, run.administration, run.leave):
                 step()
                 print(f"ok: {step.__name__}", flush=True)
         except (Failure, GLib.Error) as error:
