@@ -34,22 +34,47 @@ void LayOutReport(benchmark::State& state) {
         widths[byte] = metrics.charWidth(static_cast<unsigned char>(byte));
     }
 
+    // Four independent sums, so that the additions need not wait for one another: the widths are whole 64ths
+    // of a pixel, which add up exactly in any order.
+    auto totalWidth = [&] {
+        std::array<double, 4> sums{};
+        for (const std::string& line : lines) {
+            std::size_t i = 0;
+            for (; i + sums.size() <= line.size(); i += sums.size()) {
+                for (std::size_t k = 0; k < sums.size(); ++k) {
+                    sums[k] += widths[static_cast<unsigned char>(line[i + k])];
+                }
+            }
+            for (; i < line.size(); ++i) {
+                sums[0] += widths[static_cast<unsigned char>(line[i])];
+            }
+        }
+        return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    };
+
+    // The floor measures what the layout places: every byte of the lines lands in some run.
+    double placed = 0;
+    const auto laidOut = LayOutLines(lines, metrics, page);
+    for (const LaidOutPage& laidOutPage : laidOut) {
+        for (const TextRun& run : laidOutPage.runs) {
+            for (const char c : run.text) {
+                placed += widths[static_cast<unsigned char>(c)];
+            }
+        }
+    }
+    if (placed != totalWidth()) {
+        state.SkipWithError("the floor measures other text than the layout places");
+        return;
+    }
+
     std::size_t pages = 0;
     RunSideBySide(
         state, state.range(0), 3.0, [] {},
         [&] {
-            const auto laidOut = LayOutLines(lines, metrics, page);
-            pages = laidOut.size();
+            const auto result = LayOutLines(lines, metrics, page);
+            pages = result.size();
         },
-        [&] {
-            double total = 0;
-            for (const std::string& line : lines) {
-                for (const char c : line) {
-                    total += widths[static_cast<unsigned char>(c)];
-                }
-            }
-            benchmark::DoNotOptimize(total);
-        });
+        [&] { benchmark::DoNotOptimize(totalWidth()); });
     if (pages < n / 100) {
         state.SkipWithError("too few pages for the lines");
     }
