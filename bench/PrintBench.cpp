@@ -250,7 +250,7 @@ const bool registered = [] {
     }
     benchmark::RegisterBenchmark("PressPrint", PressPrint)
         ->Arg(10000)
-        ->MinTime(4)
+        ->Iterations(3)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     return true;
