@@ -47,9 +47,11 @@ protected:
 
 private:
     void Tick() {
-        // The message box after the print runs an event loop of its own.
-        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr) {
-            return;
+        // The message box after the print runs an event loop of its own, also between its closing and its end.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(window) != nullptr) {
+                return;
+            }
         }
         ++ticks;
         const QCursor* cursor = QGuiApplication::overrideCursor();
