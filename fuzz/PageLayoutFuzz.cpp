@@ -23,6 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!input.Empty() && lines.size() < 2000) {
         lines.push_back(input.Item());
     }
-    CheckLayout(lines, metrics, page, LayOutLines(lines, metrics, page));
+    const std::vector<LaidOutPage> pages = LayOutLines(lines, metrics, page);
+    CheckLayout(lines, metrics, page, pages);
+
+    // Handed over one by one, the same pages in the same order, with the lines done never going back.
+    std::size_t handed = 0;
+    std::size_t linesBefore = 0;
+    LayOutLinesPageByPage(lines, metrics, page, [&](LaidOutPage&& laidOut, std::size_t linesDone) {
+        FUZZ_CHECK(handed < pages.size() && laidOut.runs == pages[handed].runs);
+        FUZZ_CHECK(linesDone >= linesBefore && linesDone <= lines.size());
+        linesBefore = linesDone;
+        ++handed;
+    });
+    FUZZ_CHECK(handed == pages.size());
     return 0;
 }
