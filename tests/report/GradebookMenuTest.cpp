@@ -174,9 +174,16 @@ TEST_F(GradebookMenu, SavesInTheFormatOfTheChosenNamesExtension) {
     ClickInto(form.SubjCB);
     PickItem(form.SubjCB, "Физика");
     const struct {
-        const char* name;
+        const char* typed;
+        const char* filter; // chosen in the dialog first, or none
+        const char* name;   // of the file written
         QByteArray magic;
-    } cases[] = {{"ведомость.csv", "\xEF\xBB\xBF"}, {"ведомость.xlsx", "PK"}};
+    } cases[] = {
+        {"ведомость.csv", nullptr, "ведомость.csv", "\xEF\xBB\xBF"},
+        {"ведомость.xlsx", nullptr, "ведомость.xlsx", "PK"},
+        {"ведомость.pdf", nullptr, "ведомость.pdf", "%PDF"},
+        {"без расширения", "Документ PDF, как при печати (*.pdf)", "без расширения.pdf", "%PDF"},
+    };
     for (const auto& c : cases) {
         Activate(form);
         ClickInto(form.sg1);
@@ -185,9 +192,12 @@ TEST_F(GradebookMenu, SavesInTheFormatOfTheChosenNamesExtension) {
             OnNextModal<SaveResultsDialog>([&](SaveResultsDialog* dialog) {
                 suggested = QFileInfo(dialog->selectedFiles().value(0)).completeBaseName();
                 dialog->setDirectory(Folder());
+                if (c.filter != nullptr) {
+                    dialog->selectNameFilter(QString::fromUtf8(c.filter));
+                }
                 auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
                 ASSERT_NE(edit, nullptr);
-                edit->setText(QString::fromUtf8(c.name));
+                edit->setText(QString::fromUtf8(c.typed));
                 dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
             });
             QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
