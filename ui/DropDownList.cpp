@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 #include <QStringListModel>
@@ -45,6 +46,7 @@ const QCollator& RussianCollator() {
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent), items_(new QStringListModel(this)) {
     // Items as plain strings: a listing of thousands goes in as one reset, not one item object each.
     setModel(items_);
+    view()->installEventFilter(this);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
@@ -173,6 +175,18 @@ void DropDownList::showPopup() {
             selection->clear();
         }
     }
+}
+
+bool DropDownList::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the popup with no item highlighted closes it, picking nothing; Qt would keep it open.
+    if (watched == view() && event->type() == QEvent::KeyPress && !view()->currentIndex().isValid()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            hidePopup();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void DropDownList::Empty() {

@@ -248,10 +248,20 @@ TEST_F(ListsWindow, ThePopupHighlightsOnlyAnItemEqualToTheText) {
         b->AddItems({"x", "y", "x"});
         ClickInto(b);
         c.before();
+        const std::string text = b->Text();
         QTest::keyClick(b, Qt::Key_Down, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return b->view()->isVisible(); })) << c.name;
         EXPECT_EQ(b->view()->currentIndex().row(), c.highlighted) << c.name;
-        QTest::keyClick(b->view(), Qt::Key_Escape);
+        if (c.highlighted < 0) {
+            // Enter with nothing highlighted closes the popup and picks nothing.
+            log.clear();
+            QTest::keyClick(b->view(), Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !b->view()->isVisible(); })) << c.name;
+            EXPECT_EQ(b->Text(), text) << c.name;
+            EXPECT_TRUE(log.isEmpty()) << c.name;
+        } else {
+            QTest::keyClick(b->view(), Qt::Key_Escape);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !b->view()->isVisible(); })) << c.name;
     }
 }
