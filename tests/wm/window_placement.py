@@ -95,6 +95,17 @@ def move(window, x, y):
     run("xdotool", "windowmove", "--sync", str(window), str(x), str(y))
 
 
+def drag_title_bar(window, dx, dy):
+    """Drags the window by its title bar with the mouse, as a user does."""
+    x, y, width, _ = outer_geometry(window)
+    _, _, top, _ = frame_extents(window)
+    grab_x, grab_y = x + width // 3, y + top // 2
+    run("xdotool", "mousemove", "--sync", str(grab_x), str(grab_y), "mousedown", "1")
+    for step in range(1, 6):
+        run("xdotool", "mousemove", "--sync", str(grab_x + dx * step // 5), str(grab_y + dy * step // 5))
+    run("xdotool", "mouseup", "1")
+
+
 class WindowPlacement(unittest.TestCase):
     def setUp(self):
         self.data = tempfile.TemporaryDirectory()
@@ -154,7 +165,11 @@ class WindowPlacement(unittest.TestCase):
         find_window("Ведатор")
 
     def test_main_window_is_centred_at_its_size_and_a_move_stays(self):
-        self.assertCentred(settled_geometry(self.main), (341, 375), "main window")
+        placed = settled_geometry(self.main)
+        self.assertCentred(placed, (341, 375), "main window")
+        drag_title_bar(self.main, -150, -80)
+        self.assertEqual(settled_geometry(self.main), (placed[0] - 150, placed[1] - 80, 341, 375),
+                         "main window dragged")
         moved = self.assertMovedTo(self.main, 120, 90, (341, 375), "main window moved")
         self.close_report(self.open_report())
         self.assertEqual(settled_geometry(self.main), moved, "main window after the report window")
