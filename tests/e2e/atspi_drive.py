@@ -559,6 +559,7 @@ class Run:
         # With no data row every item is there but disabled.
         menus = PopupMenus()
         click(table.get_accessible_at(0, 0))
+        wait_for("the grid focused by the click", lambda: states(table).contains(Atspi.StateType.FOCUSED))
         key(KEY_MENU)
         menu = wait_for("the grid's context menu by the Menu key", menus.shown)
         expect("items of the empty table's menu", lambda: menu_items(menu),
@@ -594,6 +595,7 @@ class Run:
 
         # Shift+F10 on a cell: Копировать copies that cell; a paste into the group list shows it.
         click(table.get_accessible_at(1, 0))
+        wait_for("the grid focused by the click", lambda: states(table).contains(Atspi.StateType.FOCUSED))
         chord([KEY_SHIFT], KEY_F10)
         menu = wait_for("the grid's context menu by Shift+F10", menus.shown)
         expect("items of the loaded table's menu", lambda: menu_items(menu),
