@@ -9,6 +9,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Every benchmark formats times in one locale's long time format, whatever the machine's is.
+    qunsetenv("LC_ALL");
+    qputenv("LC_TIME", "ru_RU.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

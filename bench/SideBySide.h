@@ -1,8 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Times the work and its floor in turn within every iteration, so that both meet the same machine state;
 // which one goes first alternates, so neither always finds the caches warmed by the other. The benchmark's
@@ -51,5 +56,58 @@ inline void ReportAmounts(benchmark::State& state, std::int64_t n, double work, 
     state.counters["work_B"] = work;
     state.counters["floor_B"] = floor;
     state.counters["ratio"] = work / floor;
+    state.counters["goal"] = goal;
+}
+
+// The work against the faster of several floors, each timed in every round with the work, in an order that
+// turns from round to round; the figures are medians of the rounds. The benchmark's time is the work's
+// median (register it with UseManualTime); "floor_s" is the faster floor's median, and a counter per floor
+// gives each one's own.
+template <class Prepare, class Work>
+void RunAgainstFloors(benchmark::State& state, std::int64_t n, double goal, Prepare prepare, Work work,
+                      const std::vector<std::pair<std::string, std::function<void()>>>& floors) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::function<void()>> jobs = {work};
+    for (const auto& floor : floors) {
+        jobs.push_back(floor.second);
+    }
+    std::vector<std::vector<double>> seconds(jobs.size());
+    auto timed = [&](std::size_t job) {
+        prepare();
+        const auto start = Clock::now();
+        jobs[job]();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (std::size_t job = 0; job < jobs.size(); ++job) {
+        timed(job); // once each, untimed, so that none pays alone for what the first run of anything costs
+    }
+    std::size_t round = 0;
+    for (auto _ : state) {
+        double thisWork = 0;
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            const std::size_t job = (k + round) % jobs.size();
+            const double took = timed(job);
+            seconds[job].push_back(took);
+            thisWork = job == 0 ? took : thisWork;
+        }
+        ++round;
+        state.SetIterationTime(thisWork);
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t mid = values.size() / 2;
+        return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+    };
+    const double workMedian = median(seconds[0]);
+    double fastest = 0;
+    for (std::size_t f = 0; f < floors.size(); ++f) {
+        const double floorMedian = median(seconds[f + 1]);
+        state.counters[floors[f].first + "_s"] = floorMedian;
+        fastest = f == 0 ? floorMedian : std::min(fastest, floorMedian);
+    }
+    state.counters["n"] = static_cast<double>(n);
+    state.counters["work_s"] = workMedian;
+    state.counters["floor_s"] = fastest;
+    state.counters["ratio"] = workMedian / fastest;
     state.counters["goal"] = goal;
 }

@@ -26,6 +26,13 @@ std::string Seconds(double seconds) {
     return Format("%.1f us", seconds * 1e6);
 }
 
+std::string Bytes(double bytes) {
+    if (std::fabs(bytes) >= 1e6) {
+        return Format("%.1f MB", bytes / 1e6);
+    }
+    return Format("%.1f B", bytes);
+}
+
 std::string Count(double n) {
     return Format("%.0f", n);
 }
@@ -75,15 +82,18 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
         const double ratio = CounterOr(run, "ratio", 0);
         const double goal = CounterOr(run, "goal", 0);
         if (run.counters.count("work_B") != 0) {
-            WriteRow(ShortName(run), Count(n), Format("%.1f B", CounterOr(run, "work_B", 0)),
-                     Format("%.1f B", CounterOr(run, "floor_B", 0)), ratio, goal);
+            WriteRow(ShortName(run), Count(n), Bytes(CounterOr(run, "work_B", 0)), Bytes(CounterOr(run, "floor_B", 0)),
+                     ratio, goal);
             continue;
         }
-        // Manual time is kept in seconds before the time unit is applied.
-        const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-        WriteRow(ShortName(run), Count(n), Seconds(seconds), Seconds(CounterOr(run, "floor_s", 0)), ratio, goal);
-        if (CounterOr(run, "growth", 0) != 0) {
-            growth_[Family(run)].push_back({n, seconds});
+        // Manual time is kept in seconds before the time unit is applied; a median, where given, is the figure.
+        const double seconds =
+            CounterOr(run, "work_s", run.real_accumulated_time / static_cast<double>(run.iterations));
+        const double floorSeconds = CounterOr(run, "floor_s", 0);
+        WriteRow(ShortName(run), Count(n), Seconds(seconds), Seconds(floorSeconds), ratio, goal);
+        const double floorGrowthGoal = CounterOr(run, "floor_growth", 0);
+        if (CounterOr(run, "growth", 0) != 0 || floorGrowthGoal != 0) {
+            growth_[Family(run)].push_back({n, seconds, floorSeconds, floorGrowthGoal});
         }
     }
 }
@@ -95,6 +105,12 @@ void TableReporter::Finalize() {
             const Point& a = points[i - 1];
             const Point& b = points[i];
             const double timeGrowth = b.seconds / a.seconds;
+            if (b.floorGrowthGoal != 0) {
+                const double floorGrowth = b.floorSeconds / a.floorSeconds;
+                WriteRow(family + " growth", Count(a.n) + "->" + Count(b.n), Format("x%.2f", timeGrowth),
+                         Format("floor x%.2f", floorGrowth), timeGrowth / floorGrowth, b.floorGrowthGoal);
+                continue;
+            }
             const double nLogNGrowth = (b.n * std::log(b.n)) / (a.n * std::log(a.n));
             WriteRow(family + " growth", Count(a.n) + "->" + Count(b.n), Format("x%.2f", timeGrowth),
                      Format("nlogn x%.2f", nLogNGrowth), timeGrowth / nLogNGrowth, 1.0);

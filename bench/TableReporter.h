@@ -8,7 +8,8 @@
 
 // The console report, plus one line per run for the summary table of scripts/bench: name, n, time, floor,
 // ratio, goal and whether it was met. Runs of one benchmark at several sizes that carry a "growth" counter
-// also get a line comparing the growth of their time from one size to the next with n log n.
+// also get a line comparing the growth of their time from one size to the next with n log n; those that
+// carry "floor_growth" (its value the goal) compare it with the growth of their floor's time.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     explicit TableReporter(const std::string& tablePath);
@@ -22,6 +23,8 @@ private:
     struct Point {
         double n;
         double seconds;
+        double floorSeconds;
+        double floorGrowthGoal; // 0: compared with n log n
     };
 
     void WriteRow(const std::string& name, const std::string& n, const std::string& time, const std::string& floor,

@@ -3,8 +3,10 @@
 #include "text/Cp1251.h"
 
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -99,12 +101,14 @@ QString LongTimeFormat(const QLocale& locale) {
 
 TimeOfDayFormat::TimeOfDayFormat(const QString& format, const QLocale& locale) : format_(format), locale_(locale) {
     for (unsigned d = 0; d < digits_.size(); ++d) {
-        digits_[d] = EncodeCp1251(locale.toString(QTime(0, 0, static_cast<int>(d)), u"s"));
+        const std::string digit = EncodeCp1251(locale.toString(QTime(0, 0, static_cast<int>(d)), u"s"));
+        throughLocale_ = throughLocale_ || digit.size() != 1;
+        digits_[d] = digit.empty() ? '0' : digit[0];
     }
     const bool twelveHours = HasAmPm(format);
     auto literal = [&](const QString& text) {
         if (pieces_.empty() || pieces_.back().field != Field::Literal) {
-            pieces_.push_back({Field::Literal, 0, {}, {}});
+            pieces_.push_back({Field::Literal, 0, {}, {}, {}});
         }
         pieces_.back().text += EncodeCp1251(text);
     };
@@ -118,23 +122,23 @@ TimeOfDayFormat::TimeOfDayFormat(const QString& format, const QLocale& locale) :
         const int upToTwo = repeat >= 2 ? 2 : 1;
         switch (ch.unicode()) {
         case u'h':
-            pieces_.push_back({twelveHours ? Field::Hour12 : Field::Hour, upToTwo, {}, {}});
+            pieces_.push_back({twelveHours ? Field::Hour12 : Field::Hour, upToTwo, {}, {}, {}});
             i += upToTwo;
             break;
         case u'H':
-            pieces_.push_back({Field::Hour, upToTwo, {}, {}});
+            pieces_.push_back({Field::Hour, upToTwo, {}, {}, {}});
             i += upToTwo;
             break;
         case u'm':
-            pieces_.push_back({Field::Minute, upToTwo, {}, {}});
+            pieces_.push_back({Field::Minute, upToTwo, {}, {}, {}});
             i += upToTwo;
             break;
         case u's':
-            pieces_.push_back({Field::Second, upToTwo, {}, {}});
+            pieces_.push_back({Field::Second, upToTwo, {}, {}, {}});
             i += upToTwo;
             break;
         case u'z':
-            pieces_.push_back({repeat >= 3 ? Field::Millis : Field::MillisTrimmed, 3, {}, {}});
+            pieces_.push_back({repeat >= 3 ? Field::Millis : Field::MillisTrimmed, 3, {}, {}, {}});
             i += repeat >= 3 ? 3 : 1;
             // Trailing zeros are cut a code unit at a time, which splits a zero beyond the BMP.
             throughLocale_ = throughLocale_ || (repeat < 3 && locale.zeroDigit().size() != 1);
@@ -148,7 +152,7 @@ TimeOfDayFormat::TimeOfDayFormat(const QString& format, const QLocale& locale) :
             const auto text = [&](const QString& marker) {
                 return EncodeCp1251(!cased ? marker : upper ? marker.toUpper() : marker.toLower());
             };
-            pieces_.push_back({Field::AmPm, 0, text(locale.amText()), text(locale.pmText())});
+            pieces_.push_back({Field::AmPm, 0, text(locale.amText()), text(locale.pmText()), {}});
             i += pair ? 2 : 1;
             break;
         }
@@ -162,21 +166,145 @@ TimeOfDayFormat::TimeOfDayFormat(const QString& format, const QLocale& locale) :
             break;
         }
     }
+    std::string fixed;
+    bool isFixed = true;
+    for (const Piece& piece : pieces_) {
+        if (piece.field == Field::Literal) {
+            fixed += piece.text;
+            continue;
+        }
+        const bool fixedWidth = piece.field == Field::Millis ||
+                                (piece.width == 2 && piece.field != Field::AmPm && piece.field != Field::MillisTrimmed);
+        isFixed = isFixed && fixedWidth;
+        slots_.push_back({fixed.size(), piece.field, piece.width});
+        fixed.append(static_cast<std::size_t>(std::max(piece.width, 0)), digits_[0]);
+    }
+    if (isFixed) {
+        fixedText_ = fixed;
+    }
+    for (Piece& piece : pieces_) {
+        switch (piece.field) {
+        case Field::Literal:
+            longest_ += piece.text.size();
+            continue;
+        case Field::AmPm:
+            longest_ += std::max(piece.text.size(), piece.afternoon.size());
+            continue;
+        case Field::Hour:
+        case Field::Minute:
+        case Field::Second:
+        case Field::Millis:
+            for (unsigned value = 0; value < (piece.field == Field::Millis ? 1000u : 60u); ++value) {
+                piece.numbers.push_back(Number(value, piece.width));
+            }
+            break;
+        case Field::Hour12:
+            for (unsigned hour = 0; hour < 24; ++hour) {
+                piece.numbers.push_back(Number(hour == 0 ? 12 : hour > 12 ? hour - 12 : hour, piece.width));
+            }
+            break;
+        case Field::MillisTrimmed:
+            // As a decimal fraction of the second: up to two trailing zeros go.
+            for (unsigned millis = 0; millis < 1000; ++millis) {
+                unsigned value = millis;
+                int width = 3;
+                for (int cut = 0; cut < 2 && value % 10 == 0; ++cut) {
+                    value /= 10;
+                    --width;
+                }
+                piece.numbers.push_back(Number(value, width));
+            }
+            break;
+        }
+        longest_ += 3;
+    }
 }
 
-void TimeOfDayFormat::AppendNumber(unsigned value, int width, std::string& out) const {
-    char reversed[4];
+TimeOfDayFormat::NumberText TimeOfDayFormat::Number(unsigned value, int width) const {
+    NumberText text{};
+    char reversed[3];
     int count = 0;
     do {
-        reversed[count++] = static_cast<char>(value % 10);
+        reversed[count++] = digits_[value % 10];
         value /= 10;
     } while (value != 0);
+    int at = 0;
     for (int pad = count; pad < width; ++pad) {
-        out += digits_[0];
+        text[static_cast<std::size_t>(at++)] = digits_[0];
     }
     while (count > 0) {
-        out += digits_[static_cast<unsigned char>(reversed[--count])];
+        text[static_cast<std::size_t>(at++)] = reversed[--count];
     }
+    text[3] = static_cast<char>(at);
+    return text;
+}
+
+char* TimeOfDayFormat::WriteFixed(long long ms, char* out) const {
+    const std::string& text = *fixedText_;
+    std::memcpy(out, text.data(), text.size());
+    const auto hour = static_cast<unsigned>(ms / 3600000);
+    for (const Slot& slot : slots_) {
+        unsigned value = 0;
+        switch (slot.field) {
+        case Field::Hour:
+            value = hour;
+            break;
+        case Field::Hour12:
+            value = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
+            break;
+        case Field::Minute:
+            value = static_cast<unsigned>(ms / 60000 % 60);
+            break;
+        case Field::Second:
+            value = static_cast<unsigned>(ms / 1000 % 60);
+            break;
+        default:
+            value = static_cast<unsigned>(ms % 1000);
+            break;
+        }
+        for (char* digit = out + slot.at + slot.width; digit != out + slot.at; value /= 10) {
+            *--digit = digits_[value % 10];
+        }
+    }
+    return out + text.size();
+}
+
+char* TimeOfDayFormat::Write(long long ms, char* out) const {
+    const auto millis = static_cast<unsigned>(ms % 1000);
+    const auto second = static_cast<unsigned>(ms / 1000 % 60);
+    const auto minute = static_cast<unsigned>(ms / 60000 % 60);
+    const auto hour = static_cast<unsigned>(ms / 3600000);
+    for (const Piece& piece : pieces_) {
+        unsigned value = 0;
+        switch (piece.field) {
+        case Field::Literal:
+            out = std::copy(piece.text.begin(), piece.text.end(), out);
+            continue;
+        case Field::AmPm: {
+            const std::string& marker = hour < 12 ? piece.text : piece.afternoon;
+            out = std::copy(marker.begin(), marker.end(), out);
+            continue;
+        }
+        case Field::Hour:
+        case Field::Hour12:
+            value = hour;
+            break;
+        case Field::Minute:
+            value = minute;
+            break;
+        case Field::Second:
+            value = second;
+            break;
+        case Field::Millis:
+        case Field::MillisTrimmed:
+            value = millis;
+            break;
+        }
+        const NumberText& text = piece.numbers[value];
+        std::memcpy(out, text.data(), 3);
+        out += text[3];
+    }
+    return out;
 }
 
 void TimeOfDayFormat::Append(double testTime, std::string& out) const {
@@ -188,46 +316,16 @@ void TimeOfDayFormat::Append(double testTime, std::string& out) const {
         out += EncodeCp1251(locale_.toString(QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), format_));
         return;
     }
-    const auto millis = static_cast<unsigned>(ms % 1000);
-    const auto second = static_cast<unsigned>(ms / 1000 % 60);
-    const auto minute = static_cast<unsigned>(ms / 60000 % 60);
-    const auto hour = static_cast<unsigned>(ms / 3600000);
-    for (const Piece& piece : pieces_) {
-        switch (piece.field) {
-        case Field::Literal:
-            out += piece.text;
-            break;
-        case Field::Hour:
-            AppendNumber(hour, piece.width, out);
-            break;
-        case Field::Hour12:
-            AppendNumber(hour == 0 ? 12 : hour > 12 ? hour - 12 : hour, piece.width, out);
-            break;
-        case Field::Minute:
-            AppendNumber(minute, piece.width, out);
-            break;
-        case Field::Second:
-            AppendNumber(second, piece.width, out);
-            break;
-        case Field::Millis:
-            AppendNumber(millis, 3, out);
-            break;
-        case Field::MillisTrimmed: {
-            // As a decimal fraction of the second: up to two trailing zeros go.
-            unsigned value = millis;
-            int width = 3;
-            for (int cut = 0; cut < 2 && value % 10 == 0; ++cut) {
-                value /= 10;
-                --width;
-            }
-            AppendNumber(value, width, out);
-            break;
-        }
-        case Field::AmPm:
-            out += hour < 12 ? piece.text : piece.afternoon;
-            break;
-        }
+    // Written in place, with room for three bytes of every number.
+    char buffer[256];
+    if (longest_ <= sizeof buffer) {
+        char* const end = fixedText_ ? WriteFixed(ms, buffer) : Write(ms, buffer);
+        out.append(buffer, static_cast<std::size_t>(end - buffer));
+        return;
     }
+    const std::size_t start = out.size();
+    out.resize(start + longest_);
+    out.resize(static_cast<std::size_t>(Write(ms, out.data() + start) - out.data()));
 }
 
 std::string TimeOfDayFormat::Text(double testTime) const {

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,19 +25,36 @@ public:
 
 private:
     enum class Field : unsigned char { Literal, Hour, Hour12, Minute, Second, Millis, MillisTrimmed, AmPm };
+    // A number's text: its bytes and, last, how many there are.
+    using NumberText = std::array<char, 4>;
     struct Piece {
         Field field;
         int width;        // digits at least, for the numbers
         std::string text; // Literal: the text; AmPm: the morning text, afternoon in `afternoon`
         std::string afternoon;
+        std::vector<NumberText> numbers; // the numbers' texts, by value
     };
 
-    void AppendNumber(unsigned value, int width, std::string& out) const;
+    // Where a number of fixed width goes in a time of fixed length.
+    struct Slot {
+        std::size_t at;
+        Field field;
+        int width;
+    };
+
+    NumberText Number(unsigned value, int width) const;
+    char* Write(long long ms, char* out) const;
+    char* WriteFixed(long long ms, char* out) const;
 
     QString format_;
     QLocale locale_;
     std::vector<Piece> pieces_;
-    std::array<std::string, 10> digits_;
+    std::array<char, 10> digits_{}; // each of the locale's digits is one byte in Windows-1251
+    std::size_t longest_ = 0;       // the most bytes a time can take
+    // When every number has a fixed width and no morning or afternoon is named (as in "HH:mm:ss"), each time
+    // is this text with the numbers' digits written over.
+    std::optional<std::string> fixedText_;
+    std::vector<Slot> slots_;
     // A format holding what has no integer form here (the time zone): every time goes through QLocale.
     bool throughLocale_ = false;
 };

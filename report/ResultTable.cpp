@@ -81,19 +81,22 @@ private:
         std::uint64_t hash;
     };
 
+    // From the first and last eight bytes and the length: names that differ only between are told apart
+    // when compared.
     static std::uint64_t Hash(std::string_view text) {
-        std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
-        std::size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + i, 8);
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-            hash ^= hash >> 32;
-        }
+        std::uint64_t head = 0;
         std::uint64_t tail = 0;
-        std::memcpy(&tail, text.data() + i, text.size() - i);
-        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-        return hash ^ (hash >> 29);
+        if (text.size() >= 8) {
+            std::memcpy(&head, text.data(), 8);
+            std::memcpy(&tail, text.data() + text.size() - 8, 8);
+        } else {
+            for (const char ch : text) {
+                head = head << 8 | static_cast<unsigned char>(ch);
+            }
+        }
+        std::uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC4CEB9FE1A85EC53ULL) ^ text.size();
+        hash ^= hash >> 29;
+        return hash * 0xFF51AFD7ED558CCDULL;
     }
 
     std::string_view Text(std::uint32_t id) const {
@@ -201,32 +204,36 @@ void LoadResults(TextGridModel& grid, const DataDirs& dirs, std::string_view gro
             busy.emplace();
         }
         const TextGridModel::Batch batch(grid);
+        // The one empty row goes while the rows are read, and comes back if none was.
+        grid.SetRowCount(1);
         grid.Reserve(static_cast<int>(expected) + 1, expected * kMostRowText);
         const TimeOfDayFormat timeFormat(LongTimeFormat());
         std::string time;
         char questions[16];
         char correct[16];
         char mark[16];
-        int row = 1;
-        while (!file->AtEnd()) {
-            const ResultFields rec = DecodeResultFields(file->ReadNextBytes());
-            time.clear();
-            timeFormat.Append(rec.TestTime, time);
-            const std::array<std::string_view, kResultColumns> cells = {rec.Surname,
-                                                                        rec.FirstName,
-                                                                        rec.Patronymic,
-                                                                        time,
-                                                                        Decimal(rec.Questions, questions),
-                                                                        Decimal(rec.Correct, correct),
-                                                                        Decimal(unsigned{rec.Mark}, mark)};
-            if (row >= grid.RowCount()) {
-                grid.SetRowCount(row + 1);
+        try {
+            while (!file->AtEnd()) {
+                const ResultFields rec = DecodeResultFields(file->ReadNextBytes());
+                time.clear();
+                timeFormat.Append(rec.TestTime, time);
+                const std::array<std::string_view, kResultColumns> cells = {rec.Surname,
+                                                                            rec.FirstName,
+                                                                            rec.Patronymic,
+                                                                            time,
+                                                                            Decimal(rec.Questions, questions),
+                                                                            Decimal(rec.Correct, correct),
+                                                                            Decimal(unsigned{rec.Mark}, mark)};
+                grid.AppendRow(cells);
+                ranks.Add(rec.Surname);
             }
-            grid.SetRow(row, cells);
-            ranks.Add(rec.Surname);
-            ++row;
+        } catch (...) {
+            grid.SetRowCount(std::max(grid.RowCount(), 2));
+            throw;
         }
-        if (row > 1) { // an empty file leaves the one empty row
+        if (grid.RowCount() == 1) {
+            grid.SetRowCount(2);
+        } else {
             grid.ReorderDataRows(ranks.Order());
         }
     }

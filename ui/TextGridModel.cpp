@@ -33,12 +33,6 @@ void TextGridModel::CheckCell(int col, int row) const {
     }
 }
 
-TextGridModel::CellEnd TextGridModel::EndOf(std::size_t rowStart, int col) const {
-    CellEnd end = 0;
-    std::memcpy(&end, text_.get() + rowStart + static_cast<std::size_t>(col) * sizeof(CellEnd), sizeof end);
-    return end;
-}
-
 std::size_t TextGridModel::RowBytes(int row) const {
     const std::size_t start = rowStart_[static_cast<std::size_t>(row)];
     return start == kEmptyRow ? 0 : HeadBytes() + EndOf(start, colCount_ - 1);
@@ -119,8 +113,7 @@ void TextGridModel::SetCell(int col, int row, std::string_view text) {
     SetRow(row, views);
 }
 
-void TextGridModel::SetRow(int row, std::span<const std::string_view> cells) {
-    CheckCell(0, row);
+void TextGridModel::WriteRow(std::size_t row, std::span<const std::string_view> cells) {
     if (cells.size() != static_cast<std::size_t>(colCount_)) {
         throw std::invalid_argument("a row needs one text per column");
     }
@@ -131,28 +124,33 @@ void TextGridModel::SetRow(int row, std::span<const std::string_view> cells) {
     if (length > std::numeric_limits<CellEnd>::max()) {
         throw std::invalid_argument("a row's text must be shorter than 64 KiB");
     }
-    wasted_ += RowBytes(row);
+    wasted_ += RowBytes(static_cast<int>(row));
     if (length == 0) {
-        rowStart_[static_cast<std::size_t>(row)] = kEmptyRow;
-    } else {
-        const std::size_t start = textSize_;
-        const std::size_t needed = start + HeadBytes() + length;
-        if (needed > textCapacity_) {
-            ReserveText(std::max(needed, 2 * textCapacity_));
-        }
-        char* head = text_.get() + start;
-        char* out = head + HeadBytes();
-        CellEnd end = 0;
-        for (const std::string_view cell : cells) {
-            std::memcpy(out, cell.data(), cell.size());
-            out += cell.size();
-            end = static_cast<CellEnd>(end + cell.size());
-            std::memcpy(head, &end, sizeof end);
-            head += sizeof end;
-        }
-        textSize_ = needed;
-        rowStart_[static_cast<std::size_t>(row)] = start;
+        rowStart_[row] = kEmptyRow;
+        return;
     }
+    const std::size_t start = textSize_;
+    const std::size_t needed = start + HeadBytes() + length;
+    if (needed > textCapacity_) {
+        ReserveText(std::max(needed, 2 * textCapacity_));
+    }
+    char* head = text_.get() + start;
+    char* out = head + HeadBytes();
+    CellEnd end = 0;
+    for (const std::string_view cell : cells) {
+        std::memcpy(out, cell.data(), cell.size());
+        out += cell.size();
+        end = static_cast<CellEnd>(end + cell.size());
+        std::memcpy(head, &end, sizeof end);
+        head += sizeof end;
+    }
+    textSize_ = needed;
+    rowStart_[row] = start;
+}
+
+void TextGridModel::SetRow(int row, std::span<const std::string_view> cells) {
+    CheckCell(0, row);
+    WriteRow(static_cast<std::size_t>(row), cells);
     if (batchDepth_ == 0) {
         if (row == 0) {
             emit headerDataChanged(Qt::Horizontal, 0, colCount_ - 1);
@@ -161,6 +159,19 @@ void TextGridModel::SetRow(int row, std::span<const std::string_view> cells) {
         }
     }
     CompactIfWasteful();
+}
+
+void TextGridModel::AppendRow(std::span<const std::string_view> cells) {
+    if (batchDepth_ == 0) {
+        throw std::logic_error("rows are appended within a batch");
+    }
+    rowStart_.push_back(kEmptyRow);
+    try {
+        WriteRow(rowStart_.size() - 1, cells);
+    } catch (...) {
+        rowStart_.pop_back();
+        throw;
+    }
 }
 
 void TextGridModel::ReorderDataRows(std::span<const int> order) {

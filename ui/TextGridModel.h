@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,6 +31,8 @@ public:
     void SetCell(int col, int row, std::string_view text);
     // Writes a whole row at once; the row must exist, and its text be shorter than 64 KiB.
     void SetRow(int row, std::span<const std::string_view> cells);
+    // A new last row with these cells, for filling a table within a Batch.
+    void AppendRow(std::span<const std::string_view> cells);
     // Rows 1 .. RowCount-1 take the contents of rows order[0], order[1], ...: a permutation of them.
     void ReorderDataRows(std::span<const int> order);
 
@@ -71,9 +74,14 @@ private:
     static constexpr std::size_t kEmptyRow = SIZE_MAX;
 
     std::size_t HeadBytes() const { return static_cast<std::size_t>(colCount_) * sizeof(CellEnd); }
-    CellEnd EndOf(std::size_t rowStart, int col) const;
+    CellEnd EndOf(std::size_t rowStart, int col) const {
+        CellEnd end = 0;
+        std::memcpy(&end, text_.get() + rowStart + static_cast<std::size_t>(col) * sizeof(CellEnd), sizeof end);
+        return end;
+    }
     std::size_t RowBytes(int row) const;
     void CheckCell(int col, int row) const;
+    void WriteRow(std::size_t row, std::span<const std::string_view> cells);
     void ReserveText(std::size_t capacity);
     void CompactIfWasteful();
     void GiveBackMemory(std::size_t released);
