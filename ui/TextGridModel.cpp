@@ -179,22 +179,37 @@ void TextGridModel::ReorderDataRows(std::span<const int> order) {
     if (order.size() != dataRows) {
         throw std::invalid_argument("the order must name every data row once");
     }
-    // Built beside the old offsets and swapped in, so that a refused order changes nothing.
-    std::vector<std::size_t> starts;
-    starts.reserve(rowStart_.size());
-    starts.push_back(rowStart_[0]);
-    std::vector<bool> seen(dataRows + 1, false);
+    // Checked before anything moves, so that a refused order changes nothing.
+    std::vector<bool> done(dataRows + 1, false);
     for (const int from : order) {
-        if (from < 1 || static_cast<std::size_t>(from) > dataRows || seen[static_cast<std::size_t>(from)]) {
+        if (from < 1 || static_cast<std::size_t>(from) > dataRows || done[static_cast<std::size_t>(from)]) {
             throw std::invalid_argument("the order must name every data row once");
         }
-        seen[static_cast<std::size_t>(from)] = true;
-        starts.push_back(rowStart_[static_cast<std::size_t>(from)]);
+        done[static_cast<std::size_t>(from)] = true;
     }
     if (batchDepth_ == 0) {
         emit layoutAboutToBeChanged();
     }
-    rowStart_.swap(starts);
+    // Moved in place, one cycle of the permutation after another: a large table needs no second copy of
+    // its offsets.
+    done.assign(dataRows + 1, false);
+    for (std::size_t first = 1; first <= dataRows; ++first) {
+        if (done[first]) {
+            continue;
+        }
+        const std::size_t held = rowStart_[first];
+        std::size_t to = first;
+        for (;;) {
+            done[to] = true;
+            const auto from = static_cast<std::size_t>(order[to - 1]);
+            if (from == first) {
+                rowStart_[to] = held;
+                break;
+            }
+            rowStart_[to] = rowStart_[from];
+            to = from;
+        }
+    }
     if (batchDepth_ == 0) {
         emit layoutChanged();
     }
@@ -252,8 +267,12 @@ TextGridModel::Batch::Batch(TextGridModel& model) : model_(model) {
 TextGridModel::Batch::~Batch() {
     if (--model_.batchDepth_ == 0) {
         // A table loaded in one go keeps no room to grow; the rows rarely change after.
+        const std::size_t spare = model_.textCapacity_ - model_.textSize_ +
+                                  (model_.rowStart_.capacity() - model_.rowStart_.size()) * sizeof(std::size_t);
         model_.ReserveText(model_.textSize_);
         model_.rowStart_.shrink_to_fit();
+        // What the load needed on the side is free now, but still the process's.
+        model_.GiveBackMemory(std::max(spare, model_.rowStart_.size() * sizeof(std::size_t)));
         model_.endResetModel();
     }
 }
