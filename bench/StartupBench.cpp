@@ -1,8 +1,9 @@
-// Start-up, from launching the program until its main window is painted, against a program that only
-// shows one empty window of the same size. Both run as fresh processes on the offscreen platform.
-// Two figures without a goal show where the time goes: the same start against a window showing one line
-// of text (an empty window never loads a font, which any text costs once), and the windows alone, the
-// three created and the main one shown inside a running application, against one empty window.
+// Start-up, from launching the program until its main window is painted, against a program that shows one
+// window of the same size holding one label (so that, as the program does, it finds and loads a font). Both
+// run as fresh processes, on the platform the benchmark runs on (scripts/bench runs it offscreen and on an
+// X server); the figures are medians of paired runs. Two figures without a goal show where the time goes:
+// the same start against an empty window, which loads no font, and the windows alone, the three created
+// and the main one shown inside a running application, against one empty window.
 #include "app/AppWindows.h"
 #include "bench/SideBySide.h"
 #include "bench/StartupProbe.h"
@@ -40,9 +41,9 @@ void StartProgram(benchmark::State& state, const char* floorArgument, double goa
     const auto app = BesideThisProgram("StartupProbeApp");
     const auto floor = BesideThisProgram("StartupProbeEmpty");
     bool started = true;
-    RunSideBySide(
+    RunAgainstFloors(
         state, 3, goal, [] {}, [&] { started = RunProbe(app) && started; },
-        [&] { started = RunProbe(floor, floorArgument) && started; });
+        {{"window", [&] { started = RunProbe(floor, floorArgument) && started; }}});
     if (!started) {
         state.SkipWithError("a probe did not show its window");
     }
@@ -74,8 +75,21 @@ void CreateWindows(benchmark::State& state) {
     }
 }
 
+// The platform in the names, so that the offscreen and the X server runs give rows of their own.
+const bool registered = [] {
+    const QByteArray platform =
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM");
+    const std::string prefix = "StartProgram/" + platform.toStdString();
+    benchmark::RegisterBenchmark((prefix + "/WindowWithLabel").c_str(), StartProgram, "label", 1.3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
+    benchmark::RegisterBenchmark((prefix + "/EmptyWindow").c_str(), StartProgram, nullptr, 0.0)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
 } // namespace
 
-BENCHMARK_CAPTURE(StartProgram, EmptyWindow, nullptr, 1.5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StartProgram, WindowWithText, "label", 0.0)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CreateWindows)->UseManualTime()->Unit(benchmark::kMillisecond);
