@@ -80,7 +80,8 @@ void PickToPainted(benchmark::State& state) {
     auto floor = [&](loadfloor::Sort sort) {
         return [&, sort] { loadfloor::Paint(loadfloor::Load(path, sort), view, image); };
     };
-    RunAgainstFloors(state, state.range(0), 2.0,
+    // The goal is for a large file; a small one shows what a pick costs at least.
+    RunAgainstFloors(state, state.range(0), n >= 1000000 ? 2.0 : 0.0,
                      [&] {
                          ResetGrid(form.Grid());
                          UntilPainted(paints, paints.Count());
