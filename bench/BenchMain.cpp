@@ -3,15 +3,13 @@
 #include "bench/TableReporter.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    // Every benchmark formats times in one locale's long time format, whatever the machine's is.
-    qunsetenv("LC_ALL");
-    qputenv("LC_TIME", "ru_RU.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -30,7 +28,18 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
     }
+    // Every benchmark formats times in one locale's long time format, whatever the machine's is. The locale
+    // is read from the environment once; programs the benchmarks start keep the machine's.
+    const bool hadAll = qEnvironmentVariableIsSet("LC_ALL");
+    const QByteArray all = qgetenv("LC_ALL");
+    const bool hadTime = qEnvironmentVariableIsSet("LC_TIME");
+    const QByteArray time = qgetenv("LC_TIME");
+    qunsetenv("LC_ALL");
+    qputenv("LC_TIME", "ru_RU.UTF-8");
     QApplication app(count, args.data());
+    (void)QLocale::system().timeFormat(QLocale::LongFormat);
+    hadAll ? qputenv("LC_ALL", all) : qunsetenv("LC_ALL");
+    hadTime ? qputenv("LC_TIME", time) : qunsetenv("LC_TIME");
     TableReporter reporter(tablePath);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
