@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-// One call through a hung client fails after about twice the client's timeout; a user's step makes a few.
-constexpr auto kStepBound = sharetest::SmbShare::kSmbTimeout * 2 * 6;
+// One call through a hung client fails after at most three times its timeout; a user's step makes a few.
+constexpr auto kStepBound = sharetest::SmbShare::kSmbTimeout * 3 * 4;
 
 // Bounds one step of a test that may wait on the mount: past `bound`, it ends the client, so that whatever
 // blocks in the mount returns with an error and the test goes on to fail instead of hanging.

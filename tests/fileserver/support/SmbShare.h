@@ -29,7 +29,7 @@ CommandResult RunBounded(const std::vector<std::string>& argv, const std::string
 
 class SmbShare {
 public:
-    // The client's own bound: a call that reaches a hung server fails after about smbTimeout × 2.
+    // The client's own timeout: a call that meets a hung server fails after two or three times this.
     static constexpr std::chrono::milliseconds kSmbTimeout = 2000ms;
 
     SmbShare();
