@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -23,10 +25,15 @@ QFont PrinterTextFont() {
 TextMetrics PrinterTextMetrics(const QFont& font, QPaintDevice* device) {
     const QFontMetrics metrics(font, device);
     TextMetrics result;
-    result.charWidth = [exact = QFontMetricsF(font, device)](unsigned char byte) {
+    // Each of the 256 bytes measured once, here: a job, a preview and a file of the same font share the table.
+    const QFontMetricsF exact(font, device);
+    auto widths = std::make_shared<std::array<double, 256>>();
+    for (std::size_t byte = 0; byte < widths->size(); ++byte) {
         const char c = static_cast<char>(byte);
-        return exact.horizontalAdvance(DecodeCp1251(std::string_view(&c, 1)));
-    };
+        (*widths)[byte] = exact.horizontalAdvance(DecodeCp1251(std::string_view(&c, 1)));
+    }
+    result.charWidth = [widths = std::shared_ptr<const std::array<double, 256>>(std::move(widths))](
+                           unsigned char byte) { return (*widths)[byte]; };
     result.textHeight = metrics.height();
     // An empty line advances by the font's own height, its size without the leading that written text adds.
     result.fontHeight = qRound(font.pointSizeF() * device->logicalDpiY() / kPointsPerInch);
