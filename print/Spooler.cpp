@@ -14,17 +14,10 @@
 
 namespace {
 
-struct DestName {
-    QByteArray queue;
-    QByteArray instance; // empty for the queue's own settings
-};
-
-DestName SplitName(const QString& printer) {
-    const qsizetype slash = printer.indexOf(QLatin1Char('/'));
-    if (slash < 0) {
-        return {printer.toUtf8(), {}};
-    }
-    return {printer.left(slash).toUtf8(), printer.mid(slash + 1).toUtf8()};
+// The queue of "queue" or "queue/instance": an instance's saved options are not applied, the job goes to its
+// queue as it is.
+QByteArray QueueOf(const QString& printer) {
+    return printer.section(QLatin1Char('/'), 0, 0).toUtf8();
 }
 
 // The spooler's library is opened at the first print, not linked: it brings some twenty libraries of its
@@ -237,8 +230,7 @@ std::optional<QString> SpoolerConnection::DefaultPrinter() {
 std::optional<PrinterFacts> SpoolerConnection::Printer(const QString& printer) {
     const CupsLibrary& cups = Cups();
     // The spooler knows a printer and a class of printers alike by a URI of this form.
-    const QByteArray uri =
-        "ipp://localhost/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(SplitName(printer).queue));
+    const QByteArray uri = "ipp://localhost/printers/" + QUrl::toPercentEncoding(QString::fromUtf8(QueueOf(printer)));
     ipp_t* request = cups.newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     cups.addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
     static constexpr std::array<const char*, 3> kWanted = {"printer-state", "media-col-default", "media-default"};
@@ -257,8 +249,7 @@ std::optional<PrinterFacts> SpoolerConnection::Printer(const QString& printer) {
 
 bool SpoolerConnection::SubmitPdf(const QString& printer, int document) {
     const CupsLibrary& cups = Cups();
-    // An instance's saved options are not applied: the job goes to its queue as it is.
-    const QByteArray queue = SplitName(printer).queue;
+    const QByteArray queue = QueueOf(printer);
     RestartDeadline();
     const int job = cups.createJob(http_, queue.constData(), nullptr, 0, nullptr);
     if (job == 0 || timedOut_) {

@@ -81,6 +81,19 @@ TEST_F(DefaultPrinterTest, ThePrinterOfTheFirstPrintIsKeptWhenTheDefaultChanges)
     EXPECT_TRUE(JobsOf(second).empty());
 }
 
+TEST_F(DefaultPrinterTest, TheUsersOwnDefaultInTheEnvironmentComesBeforeTheSpoolers) {
+    const std::string spoolers = Unique("Spoolers");
+    const std::string users = Unique("Users");
+    spooler_->AddDiscardingQueue(spoolers);
+    spooler_->AddDiscardingQueue(users);
+    spooler_->SetDefault(spoolers);
+    qputenv("LPDEST", QByteArray::fromStdString(users));
+    EXPECT_TRUE(Print().empty());
+    qunsetenv("LPDEST");
+    EXPECT_EQ(JobsOf(users).size(), 1u);
+    EXPECT_TRUE(JobsOf(spoolers).empty());
+}
+
 TEST_F(DefaultPrinterTest, AKeptPrinterThatHasGoneGivesThePrintWarningNotAnotherPrinter) {
     const std::string first = Unique("First");
     const std::string second = Unique("Second");
