@@ -92,6 +92,8 @@ public:
     ~Scheduler() {
         if (!dir_.empty()) {
             RunQuietly({kScript, "stop", dir_.string()});
+            std::error_code ignored;
+            fs::remove_all(dir_.parent_path(), ignored);
         }
     }
 
