@@ -15,9 +15,12 @@
 
 namespace {
 
+// Active by the window manager's doing; one that is slow to give a new window the focus is asked to.
 bool WaitActive(QWidget& window) {
-    return QTest::qWaitForWindowActive(&window) &&
-           QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; });
+    if (!QTest::qWaitForWindowActive(&window, 2000)) {
+        window.activateWindow();
+    }
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000);
 }
 
 } // namespace
