@@ -47,8 +47,8 @@ public:
     // The surname of the next row, in table order.
     void Add(std::string_view surname) { rowIds_.push_back(IdOf(surname)); }
 
-    // The order of the rows added, by surname: for ReorderDataRows.
-    std::vector<int> Order() {
+    // Where each row added goes, by surname: for MoveDataRows. The rows' ids become their places.
+    std::vector<std::uint32_t> Places() {
         std::vector<std::uint32_t> byBytes(distinct_.size());
         for (std::uint32_t id = 0; id < byBytes.size(); ++id) {
             byBytes[id] = id;
@@ -66,12 +66,10 @@ public:
             next[id] = position;
             position += first[id + 1];
         }
-        std::vector<int> order(rowIds_.size());
-        for (std::size_t i = 0; i < rowIds_.size(); ++i) {
-            order[next[rowIds_[i]]++] = static_cast<int>(i) + 1;
+        for (std::uint32_t& id : rowIds_) {
+            id = next[id]++ + 1;
         }
-        rowIds_ = {};
-        return order;
+        return std::move(rowIds_);
     }
 
 private:
@@ -234,7 +232,7 @@ void LoadResults(TextGridModel& grid, const DataDirs& dirs, std::string_view gro
         if (grid.RowCount() == 1) {
             grid.SetRowCount(2);
         } else {
-            grid.ReorderDataRows(ranks.Order());
+            grid.MoveDataRows(ranks.Places());
         }
     }
 }
@@ -244,5 +242,5 @@ void SortBySurname(TextGridModel& grid) {
     for (int row = 1; row < grid.RowCount(); ++row) {
         ranks.Add(grid.Cell(0, row));
     }
-    grid.ReorderDataRows(ranks.Order());
+    grid.MoveDataRows(ranks.Places());
 }

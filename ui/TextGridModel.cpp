@@ -215,6 +215,33 @@ void TextGridModel::ReorderDataRows(std::span<const int> order) {
     }
 }
 
+void TextGridModel::MoveDataRows(std::span<const std::uint32_t> places) {
+    const auto dataRows = static_cast<std::size_t>(RowCount() - 1);
+    if (places.size() != dataRows) {
+        throw std::invalid_argument("the places must name every data row once");
+    }
+    // Built beside the old offsets and swapped in, so that refused places change nothing; read in row order,
+    // which is quicker than moving them in place.
+    std::vector<std::size_t> starts(rowStart_.size(), kEmptyRow);
+    std::vector<bool> taken(dataRows + 1, false);
+    starts[0] = rowStart_[0];
+    for (std::size_t from = 1; from <= dataRows; ++from) {
+        const std::size_t to = places[from - 1];
+        if (to < 1 || to > dataRows || taken[to]) {
+            throw std::invalid_argument("the places must name every data row once");
+        }
+        taken[to] = true;
+        starts[to] = rowStart_[from];
+    }
+    if (batchDepth_ == 0) {
+        emit layoutAboutToBeChanged();
+    }
+    rowStart_.swap(starts);
+    if (batchDepth_ == 0) {
+        emit layoutChanged();
+    }
+}
+
 void TextGridModel::CompactIfWasteful() {
     if (wasted_ < 4096 || wasted_ < textSize_ / 2) {
         return;

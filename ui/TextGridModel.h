@@ -35,6 +35,8 @@ public:
     void AppendRow(std::span<const std::string_view> cells);
     // Rows 1 .. RowCount-1 take the contents of rows order[0], order[1], ...: a permutation of them.
     void ReorderDataRows(std::span<const int> order);
+    // The same, told the other way round: row 1 + i goes to row places[i].
+    void MoveDataRows(std::span<const std::uint32_t> places);
 
     // Heap bytes the cells hold: their text and the offsets that find them, spare capacity included. Memory
     // a table gave up goes back to the system.

@@ -67,6 +67,29 @@ TEST(TextGridModel, ReorderMovesWholeRowsAndRefusesWhatIsNoPermutation) {
     }
 }
 
+TEST(TextGridModel, MovingRowsToTheirPlacesIsReorderingTheOtherWayRound) {
+    TextGridModel grid(1);
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.SetRowCount(5);
+    for (int row = 1; row < 5; ++row) {
+        grid.SetCell(0, row, std::to_string(row));
+    }
+    const std::uint32_t places[] = {3, 1, 4, 2}; // row 1 to row 3, row 2 to row 1, ...
+    grid.MoveDataRows(places);
+    EXPECT_EQ(grid.Cell(0, 1), "2");
+    EXPECT_EQ(grid.Cell(0, 2), "4");
+    EXPECT_EQ(grid.Cell(0, 3), "1");
+    EXPECT_EQ(grid.Cell(0, 4), "3");
+    // One place twice, one short, the header row, one beyond the last.
+    const std::vector<std::vector<std::uint32_t>> refused = {{1, 1, 2, 3}, {1, 2, 3}, {0, 1, 2, 3}, {1, 2, 3, 5}};
+    for (const auto& wrong : refused) {
+        EXPECT_THROW(grid.MoveDataRows(wrong), std::invalid_argument) << wrong[0] << wrong[1];
+        EXPECT_EQ(grid.Cell(0, 0), "");
+        EXPECT_EQ(grid.Cell(0, 1), "2");
+        EXPECT_EQ(grid.Cell(0, 4), "3");
+    }
+}
+
 TEST(TextGridModel, ARowOfSixtyFourKibibytesOrMoreIsRefusedAndTheOldOneKept) {
     TextGridModel grid(2);
     grid.SetRowCount(2);
