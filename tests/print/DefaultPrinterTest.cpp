@@ -52,10 +52,13 @@ protected:
 };
 
 TEST_F(DefaultPrinterTest, NoQueueAtAllGivesThePrintWarningAndNoJob) {
-    // The scheduler keeps the jobs of earlier tests in its history: only a new one would be this print's.
+    // The scheduler keeps the jobs of earlier tests in its history (those of removed queues may be leaving it
+    // meanwhile): only a new one would be this print's.
     const std::set<int> before = spooler_->JobIds();
     ExpectPrintWarning(Print());
-    EXPECT_EQ(spooler_->JobIds(), before);
+    for (const int id : spooler_->JobIds()) {
+        EXPECT_TRUE(before.contains(id)) << "job " << id;
+    }
 }
 
 TEST_F(DefaultPrinterTest, WithNoPrinterAFileGetsAnA4PagePrintableToItsEdgesTurnedAsAsked) {
