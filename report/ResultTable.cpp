@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -151,9 +150,6 @@ std::size_t RowsFor(const std::filesystem::path& path) {
     return error ? 0 : static_cast<std::size_t>(std::min(records, kMostReserved));
 }
 
-// About a megabyte: from there on a load takes long enough to be noticed, more so over a network.
-constexpr std::size_t kBusyFromRecords = 8192;
-
 constexpr std::size_t kMostRowText = 2 * kResultColumns + result_layout::kSurnameChars +
                                      result_layout::kFirstNameChars + result_layout::kPatronymicChars + 64 + 11 + 11 +
                                      3;
@@ -195,12 +191,10 @@ void LoadResults(TextGridModel& grid, const DataDirs& dirs, std::string_view gro
     const std::size_t expected = RowsFor(*path);
     SurnameRanks ranks(expected);
     {
-        // The wait pointer while a file of some size is read; the grid is repainted once it ends. Rows read
-        // before a failed read stay in the grid: the batch ends as the error passes.
-        std::optional<BusyScope> busy;
-        if (expected >= kBusyFromRecords) {
-            busy.emplace();
-        }
+        // The wait pointer while the file is read, however small: over a network even a short file may take
+        // long. The grid is repainted once it ends. Rows read before a failed read stay in the grid: the
+        // batch ends as the error passes.
+        const BusyScope busy;
         const TextGridModel::Batch batch(grid);
         // The one empty row goes while the rows are read, and comes back if none was.
         grid.SetRowCount(1);

@@ -1,8 +1,6 @@
 #include "ui/BusyScope.h"
 
-#include <QCoreApplication>
 #include <QCursor>
-#include <QEventLoop>
 #include <QGuiApplication>
 
 namespace {
@@ -13,11 +11,10 @@ int depth = 0;
 
 BusyScope::BusyScope() {
     if (depth++ == 0) {
+        // The platform hands the pointer to the display server at once. No events are processed here: a
+        // scope taken inside a handler (a pick from a list's popup, say) would otherwise run the popup's
+        // teardown and the window's activation in the middle of it, and focus would no longer enter lists.
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        // The new pointer reaches the display server only when the event loop runs next; the work that
-        // follows may keep it from running for long. No input is taken here, and the handlers it could
-        // reach are already dropped.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
