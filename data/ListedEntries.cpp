@@ -1,36 +1,22 @@
 #include "data/ListedEntries.h"
 
+#include "data/DirectoryEntries.h"
 #include "data/DiskNames.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <memory>
 
 ListedEntries::ListedEntries(const std::optional<std::filesystem::path>& dir) {
     if (!dir) {
         return;
     }
-    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir->c_str()), &::closedir);
-    if (!stream) {
-        return;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string_view native = entry->d_name;
-        if (native == "." || native == "..") {
-            continue;
-        }
+    const bool read = ForEachEntry(*dir, [&](std::string_view native) {
         const auto [at, added] = byListedName_.try_emplace(NameFromDisk(native), std::string(native));
         if (!added) {
             at->second.reset();
         }
-    }
-    if (errno != 0) {
+        return true;
+    });
+    if (!read) {
         byListedName_.clear(); // a listing that fails finds nothing, never half of it
     }
 }

@@ -1,11 +1,9 @@
 #include "data/ListedEntry.h"
 
+#include "data/DirectoryEntries.h"
 #include "data/DiskNames.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <memory>
 
 namespace {
 
@@ -20,32 +18,17 @@ std::optional<std::string> FindListedEntry(const std::filesystem::path& dir, std
     if (!composed) {
         return std::nullopt;
     }
-    const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), &::closedir);
-    if (!stream) {
-        return std::nullopt;
-    }
     std::optional<std::string> found;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string_view native = entry->d_name;
-        if (native == "." || native == "..") {
-            continue;
-        }
+    bool twice = false;
+    const bool read = ForEachEntry(dir, [&](std::string_view native) {
         // An ASCII name lists as itself, so only its own spelling can match; the rest needs decoding.
-        const bool lists = native == *composed || (!IsAscii(native) && NameFromDisk(native) == name);
-        if (!lists) {
-            continue;
+        if (native == *composed || (!IsAscii(native) && NameFromDisk(native) == name)) {
+            twice = found.has_value();
+            found = std::string(native);
         }
-        if (found) {
-            return std::nullopt;
-        }
-        found = std::string(native);
-    }
-    if (errno != 0) {
+        return !twice;
+    });
+    if (!read || twice) {
         return std::nullopt;
     }
     return found;
