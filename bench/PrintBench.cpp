@@ -3,6 +3,7 @@
 // its library. Both print to a private scheduler (scripts/cups-test-server) on a queue that holds every job,
 // so that no filter runs meanwhile. Without root or the scheduler nothing is registered, and the reason is told.
 #include "bench/LoadedGrid.h"
+#include "bench/QuietCommand.h"
 #include "bench/SideBySide.h"
 #include "report/PrintReport.h"
 #include "report/ReportLines.h"
@@ -19,38 +20,15 @@
 #include <QTimer>
 #include <cstdio>
 #include <cups/cups.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kQueue = "Bench";
-
-// Runs a command with its output thrown away; true when it succeeded.
-bool RunQuietly(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const bool spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::string Output(const std::string& command) {
     std::string out;
@@ -75,7 +53,7 @@ public:
     std::optional<std::string> WhyNone() const { return why_; }
     const fs::path& Dir() const { return dir_; }
 
-    void PurgeJobs() const { RunQuietly({"cancel", "-a", "-x", kQueue}); }
+    void PurgeJobs() const { RunQuietly({"cancel", "-a", "-x", kQueue}, CommandErrors::Dropped); }
 
     // The documents of the jobs the queue holds.
     std::vector<fs::path> Documents() const {
@@ -91,7 +69,7 @@ public:
 
     ~Scheduler() {
         if (!dir_.empty()) {
-            RunQuietly({kScript, "stop", dir_.string()});
+            RunQuietly({kScript, "stop", dir_.string()}, CommandErrors::Dropped);
             std::error_code ignored;
             fs::remove_all(dir_.parent_path(), ignored);
         }
@@ -118,10 +96,11 @@ private:
         ::setenv("CUPS_SERVER", (dir_ / "run" / "cups.sock").c_str(), 1);
         ::unsetenv("PRINTER");
         ::unsetenv("LPDEST");
-        if (!RunQuietly({kScript, "start", dir_.string(), "--no-queue"}) ||
+        if (!RunQuietly({kScript, "start", dir_.string(), "--no-queue"}, CommandErrors::Dropped) ||
             !RunQuietly({"lpadmin", "-p", kQueue, "-v", "file:///dev/null", "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd",
-                         "-E", "-o", "job-hold-until-default=indefinite"}) ||
-            !RunQuietly({"lpadmin", "-d", kQueue})) {
+                         "-E", "-o", "job-hold-until-default=indefinite"},
+                        CommandErrors::Dropped) ||
+            !RunQuietly({"lpadmin", "-d", kQueue}, CommandErrors::Dropped)) {
             why_ = "the private print scheduler did not start";
         }
     }

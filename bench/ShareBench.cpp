@@ -5,6 +5,7 @@
 // pays a process start). Without root, /dev/fuse or the Samba packages nothing is registered, and the reason
 // is told.
 #include "bench/BenchData.h"
+#include "bench/QuietCommand.h"
 #include "bench/SideBySide.h"
 #include "data/NameList.h"
 #include "report/ResultTable.h"
@@ -14,35 +15,13 @@
 
 #include <QDate>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs a command with its output thrown away, as the floor does; true when it succeeded.
-bool RunQuietly(const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const bool spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::string FileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -78,7 +57,7 @@ void LoadAndSortOverShare(benchmark::State& state) {
             complete = complete && grid.RowCount() == static_cast<int>(n) + 1;
         },
         [&] {
-            complete = RunQuietly({"cat", mounted.string()}) && complete;
+            complete = RunQuietly({"cat", mounted.string()}, CommandErrors::Shown) && complete;
         });
     if (!complete) {
         state.SkipWithError("the grid lost rows, or cat failed");
@@ -122,7 +101,7 @@ void ListDatesOverShare(benchmark::State& state) {
             complete = complete && list.ItemCount() == count;
         },
         [&] {
-            complete = RunQuietly({"ls", "-f", mounted.string()}) && complete;
+            complete = RunQuietly({"ls", "-f", mounted.string()}, CommandErrors::Shown) && complete;
         });
     if (!complete) {
         state.SkipWithError("the list lost dates, or ls failed");
