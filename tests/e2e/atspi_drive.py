@@ -740,6 +740,23 @@ class Run:
             raise Failure(f"the program ended with code {code} after 'Выход'")
 
 
+def drive(run, body, what=None):
+    """Starts the program, runs body() and closes the program whatever happens. A failure is printed, with the
+    program's log; the answer is whether body ran through."""
+    try:
+        run.start()
+        body()
+        return True
+    except (Failure, GLib.Error) as error:
+        print(f"FAILED: {what}: {error}" if what else f"FAILED: {error}", flush=True)
+        run.close()
+        if run.log_path.exists():
+            print(run.log_path.read_text(errors="replace"), end="")
+        return False
+    finally:
+        run.close()
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: atspi_drive.py PATH-TO-VEDATOR", file=sys.stderr)
@@ -747,19 +764,14 @@ def main():
     strict = os.environ.get("VEDATOR_E2E_STRICT") == "1"
     with tempfile.TemporaryDirectory(prefix="vedator-e2e-") as work:
         run = Run(Path(sys.argv[1]).resolve(), Path(work))
-        try:
-            run.start()
+
+        def steps():
             for step in (run.report_cascade, run.report_grid_menu, run.gradebook, run.administration, run.leave):
                 step()
                 print(f"ok: {step.__name__}", flush=True)
-        except (Failure, GLib.Error) as error:
-            print(f"FAILED: {error}", flush=True)
-            run.close()
-            if run.log_path.exists():
-                print(run.log_path.read_text(errors="replace"), end="")
+
+        if not drive(run, steps):
             return 1
-        finally:
-            run.close()
         if run.gaps.found and strict:
             print(f"FAILED: {len(run.gaps.found)} gap(s) in what the program offers through the bus")
             return 1

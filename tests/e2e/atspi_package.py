@@ -19,7 +19,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from atspi_drive import (PHYSICS_0914, PHYSICS_0921, REFERENCE, RESULTS, TIMEOUT, Atspi, Failure,  # noqa: E402
-                         GLib, Run, drop_down_in_frame, expect, find, press, record, snapshot, stays, wait_for)
+                         Run, drive, drop_down_in_frame, expect, find, press, record, snapshot, stays, wait_for)
 
 SAMPLE = {
     ("5А", "Физика", "14.09.2026"): PHYSICS_0914,
@@ -165,20 +165,15 @@ def main():
             run = InstalledRun([program, "--data", "second"], work / "second", work)
         else:
             run = InstalledRun([program], data, work)
-        try:
-            run.start()
+
+        def scenario():
             scenarios[mode](run)
             run.leave()
             if mode == "second-tree" and system_before is not None and snapshot(data) != system_before:
                 raise Failure("a run with --data changed the tree beside the program")
-        except (Failure, GLib.Error) as error:
-            print(f"FAILED: {mode}: {error}", flush=True)
-            run.close()
-            if run.log_path.exists():
-                print(run.log_path.read_text(errors="replace"), end="")
+
+        if not drive(run, scenario, mode):
             return 1
-        finally:
-            run.close()
     print(f"ok: {mode}")
     return 0
 

@@ -14,7 +14,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from atspi_drive import (KEY_ESCAPE, REFERENCE, RESULTS, Failure, GLib, Run, drop_down_in_frame,  # noqa: E402
+from atspi_drive import (KEY_ESCAPE, REFERENCE, RESULTS, Failure, Run, drive, drop_down_in_frame,  # noqa: E402
                          expect, find, key, press, snapshot, wait_for, Atspi)
 
 
@@ -75,17 +75,8 @@ def main():
         return 2
     with tempfile.TemporaryDirectory(prefix="vedator-e2e-") as work:
         run = Run(Path(sys.argv[1]).resolve(), Path(work))
-        try:
-            run.start()
-            replaced_while_running(run)
-        except (Failure, GLib.Error) as error:
-            print(f"FAILED: {error}", flush=True)
-            run.close()
-            if run.log_path.exists():
-                print(run.log_path.read_text(errors="replace"), end="")
+        if not drive(run, lambda: replaced_while_running(run)):
             return 1
-        finally:
-            run.close()
     print("e2e-atspi: a program replaced on disk while it runs keeps to the tree beside where it started")
     return 0
 

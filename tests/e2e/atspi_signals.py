@@ -14,7 +14,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from atspi_drive import TIMEOUT, Failure, GLib, Run, press, snapshot  # noqa: E402
+from atspi_drive import TIMEOUT, Failure, Run, drive, press, snapshot  # noqa: E402
 
 
 def main_window_only(run):
@@ -72,18 +72,9 @@ def main():
         what = f"{signum.name} with {reach.__name__}"
         with tempfile.TemporaryDirectory(prefix="vedator-e2e-") as work:
             run = Run(binary, Path(work))
-            try:
-                run.start()
-                ends_cleanly(run, signum, reach)
-                print(f"ok: {what}", flush=True)
-            except (Failure, GLib.Error) as error:
-                print(f"FAILED: {what}: {error}", flush=True)
-                run.close()
-                if run.log_path.exists():
-                    print(run.log_path.read_text(errors="replace"), end="")
+            if not drive(run, lambda: ends_cleanly(run, signum, reach), what):
                 return 1
-            finally:
-                run.close()
+            print(f"ok: {what}", flush=True)
     print("e2e-atspi: the program ends cleanly on SIGTERM, SIGHUP and SIGINT")
     return 0
 
