@@ -174,47 +174,6 @@ void TextGridModel::AppendRow(std::span<const std::string_view> cells) {
     }
 }
 
-void TextGridModel::ReorderDataRows(std::span<const int> order) {
-    const auto dataRows = static_cast<std::size_t>(RowCount() - 1);
-    if (order.size() != dataRows) {
-        throw std::invalid_argument("the order must name every data row once");
-    }
-    // Checked before anything moves, so that a refused order changes nothing.
-    std::vector<bool> done(dataRows + 1, false);
-    for (const int from : order) {
-        if (from < 1 || static_cast<std::size_t>(from) > dataRows || done[static_cast<std::size_t>(from)]) {
-            throw std::invalid_argument("the order must name every data row once");
-        }
-        done[static_cast<std::size_t>(from)] = true;
-    }
-    if (batchDepth_ == 0) {
-        emit layoutAboutToBeChanged();
-    }
-    // Moved in place, one cycle of the permutation after another: a large table needs no second copy of
-    // its offsets.
-    done.assign(dataRows + 1, false);
-    for (std::size_t first = 1; first <= dataRows; ++first) {
-        if (done[first]) {
-            continue;
-        }
-        const std::size_t held = rowStart_[first];
-        std::size_t to = first;
-        for (;;) {
-            done[to] = true;
-            const auto from = static_cast<std::size_t>(order[to - 1]);
-            if (from == first) {
-                rowStart_[to] = held;
-                break;
-            }
-            rowStart_[to] = rowStart_[from];
-            to = from;
-        }
-    }
-    if (batchDepth_ == 0) {
-        emit layoutChanged();
-    }
-}
-
 void TextGridModel::MoveDataRows(std::span<const std::uint32_t> places) {
     const auto dataRows = static_cast<std::size_t>(RowCount() - 1);
     if (places.size() != dataRows) {

@@ -33,9 +33,7 @@ public:
     void SetRow(int row, std::span<const std::string_view> cells);
     // A new last row with these cells, for filling a table within a Batch.
     void AppendRow(std::span<const std::string_view> cells);
-    // Rows 1 .. RowCount-1 take the contents of rows order[0], order[1], ...: a permutation of them.
-    void ReorderDataRows(std::span<const int> order);
-    // The same, told the other way round: row 1 + i goes to row places[i].
+    // Row 1 + i goes to row places[i], for every data row: a permutation of them, or nothing moves.
     void MoveDataRows(std::span<const std::uint32_t> places);
 
     // Heap bytes the cells hold: their text and the offsets that find them, spare capacity included. Memory

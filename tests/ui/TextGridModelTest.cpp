@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 TEST(TextGridModel, RowZeroIsTheHeaderAndTheRestAreModelRows) {
@@ -43,7 +44,7 @@ TEST(TextGridModel, CellsKeepTheirTextThroughEditsGrowthAndShrinking) {
     EXPECT_EQ(grid.RowCount(), 1);
 }
 
-TEST(TextGridModel, ReorderMovesWholeRowsAndRefusesWhatIsNoPermutation) {
+TEST(TextGridModel, MovingRowsMovesWholeRowsAndRefusesWhatIsNoPermutation) {
     TextGridModel grid(2);
     QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
     grid.SetRowCount(4);
@@ -51,16 +52,17 @@ TEST(TextGridModel, ReorderMovesWholeRowsAndRefusesWhatIsNoPermutation) {
         grid.SetCell(0, row, std::to_string(row));
         grid.SetCell(1, row, std::string(static_cast<std::size_t>(row), 'x'));
     }
-    const int order[] = {3, 1, 2};
-    grid.ReorderDataRows(order);
+    const std::uint32_t places[] = {2, 3, 1}; // row 3 comes first
+    grid.MoveDataRows(places);
     EXPECT_EQ(grid.Cell(0, 1), "3");
     EXPECT_EQ(grid.Cell(1, 1), "xxx");
     EXPECT_EQ(grid.Cell(0, 3), "2");
     EXPECT_EQ(grid.Cell(1, 3), "xx");
-    // Twice the same row, one left out, the header row, a row beyond the last, a negative one.
-    const std::vector<std::vector<int>> refused = {{1, 1, 2}, {1, 2}, {0, 1, 2}, {2, 3, 0}, {1, 2, 4}, {-1, 1, 2}};
+    // Twice the same place, one left out, the header row, a place beyond the last, one that wrapped round.
+    const std::vector<std::vector<std::uint32_t>> refused = {{1, 1, 2}, {1, 2},    {0, 1, 2},
+                                                             {2, 3, 0}, {1, 2, 4}, {UINT32_MAX, 1, 2}};
     for (const auto& wrong : refused) {
-        EXPECT_THROW(grid.ReorderDataRows(wrong), std::invalid_argument) << wrong[0] << wrong[1];
+        EXPECT_THROW(grid.MoveDataRows(wrong), std::invalid_argument) << wrong[0] << wrong[1];
         EXPECT_EQ(grid.Cell(0, 0), "");
         EXPECT_EQ(grid.Cell(0, 1), "3");
         EXPECT_EQ(grid.Cell(0, 3), "2");
