@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace loadfloor {
@@ -56,6 +57,16 @@ char* DecodeRecord(const unsigned char* r, char* out, const char* base, std::uin
     out = std::to_chars(out, out + 3, static_cast<unsigned>(r[116])).ptr;
     *ends = static_cast<std::uint32_t>(out - base);
     return out;
+}
+
+// The text is written once, front to back: one fault per huge page rather than per small page.
+void AskForHugePages(char* buffer, std::size_t size) {
+    constexpr std::uintptr_t huge = 2 << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(huge - 1);
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
 }
 
 std::string_view Surname(const Table& table, std::size_t row) {
@@ -187,6 +198,7 @@ Table Load(const std::filesystem::path& file, Sort sort) {
     const std::size_t records = std::filesystem::file_size(file) / kRecord;
     // Never more than the longest names, a time and three numbers a record; the rest is never touched.
     table.text.reset(new char[records * 160 + 1]);
+    AskForHugePages(table.text.get(), records * 160 + 1);
     table.ends.resize(records * kColumns);
     std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
     char* const base = table.text.get();

@@ -32,7 +32,7 @@ std::unique_ptr<ResultFile> ResultFile::Open(const std::filesystem::path& path) 
 // A small file gets a small buffer: a subject's gradebook opens hundreds of them. One record more than the
 // file holds lets records appended meanwhile be read too.
 ResultFile::ResultFile(int fd, off_t size)
-    : fd_(fd),
+    : fd_(fd), openedSize_(size),
       buffer_(std::min(kBufferSize, static_cast<std::size_t>(std::max<off_t>(size, 0)) + result_layout::kRecordSize)) {}
 
 ResultFile::~ResultFile() {

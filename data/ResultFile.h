@@ -28,6 +28,8 @@ public:
     ResultFile(const ResultFile&) = delete;
     ResultFile& operator=(const ResultFile&) = delete;
 
+    // The file's size when it was opened.
+    off_t OpenedSize() const { return openedSize_; }
     bool AtEnd();
     // Throws ReadError: "Read beyond end of file" for a trailing incomplete record, or the system's text.
     TResultRec ReadNext();
@@ -40,6 +42,7 @@ private:
     bool Fill();
 
     int fd_;
+    off_t openedSize_;
     std::vector<std::byte> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

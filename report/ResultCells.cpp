@@ -105,6 +105,9 @@ TimeOfDayFormat::TimeOfDayFormat(const QString& format, const QLocale& locale) :
         throughLocale_ = throughLocale_ || digit.size() != 1;
         digits_[d] = digit.empty() ? '0' : digit[0];
     }
+    for (unsigned value = 0; value < pairs_.size(); ++value) {
+        pairs_[value] = {digits_[value / 10], digits_[value % 10]};
+    }
     const bool twelveHours = HasAmPm(format);
     auto literal = [&](const QString& text) {
         if (pieces_.empty() || pieces_.back().field != Field::Literal) {
@@ -242,28 +245,30 @@ TimeOfDayFormat::NumberText TimeOfDayFormat::Number(unsigned value, int width) c
 char* TimeOfDayFormat::WriteFixed(long long ms, char* out) const {
     const std::string& text = *fixedText_;
     std::memcpy(out, text.data(), text.size());
-    const auto hour = static_cast<unsigned>(ms / 3600000);
+    const auto millis = static_cast<unsigned>(ms);
+    const unsigned seconds = millis / 1000;
+    const unsigned hour = seconds / 3600;
     for (const Slot& slot : slots_) {
-        unsigned value = 0;
+        char* const at = out + slot.at;
         switch (slot.field) {
         case Field::Hour:
-            value = hour;
+            std::memcpy(at, pairs_[hour].data(), 2);
             break;
         case Field::Hour12:
-            value = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
+            std::memcpy(at, pairs_[hour == 0 ? 12 : hour > 12 ? hour - 12 : hour].data(), 2);
             break;
         case Field::Minute:
-            value = static_cast<unsigned>(ms / 60000 % 60);
+            std::memcpy(at, pairs_[seconds / 60 % 60].data(), 2);
             break;
         case Field::Second:
-            value = static_cast<unsigned>(ms / 1000 % 60);
+            std::memcpy(at, pairs_[seconds % 60].data(), 2);
             break;
-        default:
-            value = static_cast<unsigned>(ms % 1000);
+        default: {
+            const unsigned fraction = millis % 1000;
+            at[0] = digits_[fraction / 100];
+            std::memcpy(at + 1, pairs_[fraction % 100].data(), 2);
             break;
         }
-        for (char* digit = out + slot.at + slot.width; digit != out + slot.at; value /= 10) {
-            *--digit = digits_[value % 10];
         }
     }
     return out + text.size();
@@ -326,6 +331,21 @@ void TimeOfDayFormat::Append(double testTime, std::string& out) const {
     const std::size_t start = out.size();
     out.resize(start + longest_);
     out.resize(static_cast<std::size_t>(Write(ms, out.data() + start) - out.data()));
+}
+
+std::optional<std::size_t> TimeOfDayFormat::MostBytes() const {
+    if (throughLocale_) {
+        return std::nullopt;
+    }
+    return longest_;
+}
+
+char* TimeOfDayFormat::WriteAt(double testTime, char* out) const {
+    const long long ms = MillisOfDay(testTime);
+    if (ms < 0) {
+        return out;
+    }
+    return fixedText_ ? WriteFixed(ms, out) : Write(ms, out);
 }
 
 std::string TimeOfDayFormat::Text(double testTime) const {

@@ -22,6 +22,10 @@ public:
     // not a finite date-time in the years 1 to 9999.
     void Append(double testTime, std::string& out) const;
     std::string Text(double testTime) const;
+    // The most bytes a time takes, when it is written without QLocale (WriteAt); nothing otherwise.
+    std::optional<std::size_t> MostBytes() const;
+    // Writes the time at out, which has room for MostBytes(); returns where its text ends.
+    char* WriteAt(double testTime, char* out) const;
 
 private:
     enum class Field : unsigned char { Literal, Hour, Hour12, Minute, Second, Millis, MillisTrimmed, AmPm };
@@ -49,8 +53,9 @@ private:
     QString format_;
     QLocale locale_;
     std::vector<Piece> pieces_;
-    std::array<char, 10> digits_{}; // each of the locale's digits is one byte in Windows-1251
-    std::size_t longest_ = 0;       // the most bytes a time can take
+    std::array<char, 10> digits_{};                // each of the locale's digits is one byte in Windows-1251
+    std::array<std::array<char, 2>, 100> pairs_{}; // 00 to 99 in those digits
+    std::size_t longest_ = 0;                      // the most bytes a time can take
     // When every number has a fixed width and no morning or afternoon is named (as in "HH:mm:ss"), each time
     // is this text with the numbers' digits written over.
     std::optional<std::string> fixedText_;

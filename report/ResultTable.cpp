@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -143,22 +144,18 @@ private:
 // Room for the rows a file of this size holds, so that a large table grows without being copied. The text
 // is reserved for the longest names, a time and three counts: what is not used is never touched, so it
 // costs no memory, and it is given back when the load ends.
-std::size_t RowsFor(const std::filesystem::path& path) {
-    constexpr std::uintmax_t kMostReserved = 10'000'000;
-    std::error_code error;
-    const std::uintmax_t records = std::filesystem::file_size(path, error) / result_layout::kRecordSize;
-    return error ? 0 : static_cast<std::size_t>(std::min(records, kMostReserved));
+std::size_t RowsFor(const ResultFile& file) {
+    constexpr off_t kMostReserved = 10'000'000;
+    return static_cast<std::size_t>(
+        std::clamp<off_t>(file.OpenedSize() / result_layout::kRecordSize, 0, kMostReserved));
 }
 
 constexpr std::size_t kMostRowText = 2 * kResultColumns + result_layout::kSurnameChars +
                                      result_layout::kFirstNameChars + result_layout::kPatronymicChars + 64 + 11 + 11 +
                                      3;
 
-// Appends a number's decimal digits.
-template <class T> std::string_view Decimal(T value, char (&digits)[16]) {
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string_view(digits, static_cast<std::size_t>(result.ptr - digits));
-}
+// Two counts and a mark, in decimal.
+constexpr std::size_t kMostNumberBytes = 11 + 11 + 3;
 
 } // namespace
 
@@ -188,7 +185,7 @@ void LoadResults(TextGridModel& grid, const DataDirs& dirs, std::string_view gro
         ShowWarning(QStringLiteral("Ошибка открытия файла."));
         return;
     }
-    const std::size_t expected = RowsFor(*path);
+    const std::size_t expected = RowsFor(*file);
     SurnameRanks ranks(expected);
     {
         // The wait pointer while the file is read, however small: over a network even a short file may take
@@ -200,23 +197,32 @@ void LoadResults(TextGridModel& grid, const DataDirs& dirs, std::string_view gro
         grid.SetRowCount(1);
         grid.Reserve(static_cast<int>(expected) + 1, expected * kMostRowText);
         const TimeOfDayFormat timeFormat(LongTimeFormat());
+        const std::optional<std::size_t> timeBytes = timeFormat.MostBytes();
         std::string time;
-        char questions[16];
-        char correct[16];
-        char mark[16];
         try {
             while (!file->AtEnd()) {
                 const ResultFields rec = DecodeResultFields(file->ReadNextBytes());
-                time.clear();
-                timeFormat.Append(rec.TestTime, time);
-                const std::array<std::string_view, kResultColumns> cells = {rec.Surname,
-                                                                            rec.FirstName,
-                                                                            rec.Patronymic,
-                                                                            time,
-                                                                            Decimal(rec.Questions, questions),
-                                                                            Decimal(rec.Correct, correct),
-                                                                            Decimal(unsigned{rec.Mark}, mark)};
-                grid.AppendRow(cells);
+                if (!timeBytes) {
+                    time.clear();
+                    timeFormat.Append(rec.TestTime, time);
+                }
+                const std::size_t mostBytes = rec.Surname.size() + rec.FirstName.size() + rec.Patronymic.size() +
+                                              (timeBytes ? *timeBytes : time.size()) + kMostNumberBytes;
+                grid.AppendRowInPlace(mostBytes, [&](TextGridModel::RowText& row) {
+                    for (const std::string_view name : {rec.Surname, rec.FirstName, rec.Patronymic}) {
+                        row.out = std::copy(name.begin(), name.end(), row.out);
+                        row.EndCell();
+                    }
+                    row.out = timeBytes ? timeFormat.WriteAt(rec.TestTime, row.out)
+                                        : std::copy(time.begin(), time.end(), row.out);
+                    row.EndCell();
+                    for (const std::int32_t count : {rec.Questions, rec.Correct}) {
+                        row.out = std::to_chars(row.out, row.out + 11, count).ptr;
+                        row.EndCell();
+                    }
+                    row.out = std::to_chars(row.out, row.out + 3, unsigned{rec.Mark}).ptr;
+                    row.EndCell();
+                });
                 ranks.Add(rec.Surname);
             }
         } catch (...) {

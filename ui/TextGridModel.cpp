@@ -8,12 +8,14 @@
 #include <malloc.h>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 
 namespace {
 constexpr int kDefaultColWidth = 108;
 // Freeing this much or more asks the allocator to hand its free pages back to the system: blocks it keeps
 // for reuse would otherwise stay with the process after a large table is emptied.
 constexpr std::size_t kReleaseToSystem = 1 << 20;
+constexpr std::uintptr_t kHugePage = 2 << 20;
 } // namespace
 
 TextGridModel::TextGridModel(int colCount, QObject* parent)
@@ -92,6 +94,14 @@ void TextGridModel::ReserveText(std::size_t capacity) {
     }
     (void)text_.release();
     text_.reset(grown);
+    if (capacity > textCapacity_ && capacity >= kHugePage * 4) {
+        // The text is written front to back once: a fault per huge page instead of one per small page.
+        const auto begin = (reinterpret_cast<std::uintptr_t>(grown) + kHugePage - 1) & ~(kHugePage - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(grown) + capacity) & ~(kHugePage - 1);
+        if (end > begin) {
+            ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        }
+    }
     textCapacity_ = capacity;
 }
 
@@ -171,6 +181,32 @@ void TextGridModel::AppendRow(std::span<const std::string_view> cells) {
     } catch (...) {
         rowStart_.pop_back();
         throw;
+    }
+}
+
+TextGridModel::RowText TextGridModel::StartRow(std::size_t mostBytes) {
+    if (batchDepth_ == 0) {
+        throw std::logic_error("rows are appended within a batch");
+    }
+    if (mostBytes > std::numeric_limits<CellEnd>::max()) {
+        throw std::invalid_argument("a row's text must be shorter than 64 KiB");
+    }
+    const std::size_t needed = textSize_ + HeadBytes() + mostBytes;
+    if (needed > textCapacity_) {
+        ReserveText(std::max(needed, 2 * textCapacity_));
+    }
+    char* const head = text_.get() + textSize_;
+    return RowText(head, head + HeadBytes());
+}
+
+void TextGridModel::FinishRow(const RowText& row, std::size_t mostBytes) {
+    const auto length = static_cast<std::size_t>(row.out - row.text_);
+    if (row.ends_ != row.text_ || length > mostBytes) {
+        throw std::logic_error("a row written in place must end every cell within its room");
+    }
+    rowStart_.push_back(length == 0 ? kEmptyRow : textSize_);
+    if (length != 0) {
+        textSize_ += HeadBytes() + length;
     }
 }
 

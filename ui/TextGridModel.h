@@ -33,6 +33,29 @@ public:
     void SetRow(int row, std::span<const std::string_view> cells);
     // A new last row with these cells, for filling a table within a Batch.
     void AppendRow(std::span<const std::string_view> cells);
+    // A new last row written in place, for filling a large table within a Batch without a copy of each
+    // cell: fill(RowText&) writes each cell's text at `out` and calls EndCell() after it, for every column,
+    // at most mostBytes (under 64 KiB) in all.
+    class RowText {
+    public:
+        char* out;
+        void EndCell() {
+            const auto end = static_cast<CellEnd>(out - text_);
+            std::memcpy(ends_, &end, sizeof end);
+            ends_ += sizeof end;
+        }
+
+    private:
+        friend class TextGridModel;
+        RowText(char* head, char* text) : out(text), ends_(head), text_(text) {}
+        char* ends_;
+        char* text_;
+    };
+    template <class Fill> void AppendRowInPlace(std::size_t mostBytes, Fill&& fill) {
+        RowText row = StartRow(mostBytes);
+        fill(row);
+        FinishRow(row, mostBytes);
+    }
     // Row 1 + i goes to row places[i], for every data row: a permutation of them, or nothing moves.
     void MoveDataRows(std::span<const std::uint32_t> places);
 
@@ -83,6 +106,8 @@ private:
     void CheckCell(int col, int row) const;
     void WriteRow(std::size_t row, std::span<const std::string_view> cells);
     void ReserveText(std::size_t capacity);
+    RowText StartRow(std::size_t mostBytes);
+    void FinishRow(const RowText& row, std::size_t mostBytes);
     void CompactIfWasteful();
     void GiveBackMemory(std::size_t released);
 

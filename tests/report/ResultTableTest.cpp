@@ -10,6 +10,7 @@
 #include <QTime>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -230,15 +231,29 @@ TEST(TimeOfDayFormat, WritesWhatQLocaleWritesForTheSameFormatAndLocale) {
         all.push_back(locale.timeFormat(QLocale::ShortFormat));
         for (const QString& format : all) {
             const TimeOfDayFormat compiled(format, locale);
+            // Written in place, the text is the same and stays within the room it was given.
+            const auto inPlace = [&](double value) -> std::string {
+                const std::optional<std::size_t> room = compiled.MostBytes();
+                if (!room) {
+                    return compiled.Text(value);
+                }
+                std::string buffer(*room + 8, '#');
+                const char* end = compiled.WriteAt(value, buffer.data());
+                EXPECT_LE(end - buffer.data(), static_cast<std::ptrdiff_t>(*room)) << format.toStdString();
+                EXPECT_EQ(buffer.substr(*room), "########") << format.toStdString();
+                return buffer.substr(0, static_cast<std::size_t>(end - buffer.data()));
+            };
             for (const int ms : millis) {
                 const std::string expected = EncodeCp1251(locale.toString(QTime::fromMSecsSinceStartOfDay(ms), format));
                 const double days = ms / 86400000.0;
                 ASSERT_EQ(compiled.Text(38119 + days), expected) << name << " " << format.toStdString() << " " << ms;
                 ASSERT_EQ(compiled.Text(-3 - days), expected) << name << " " << format.toStdString() << " " << ms;
+                ASSERT_EQ(inPlace(38119 + days), expected) << name << " " << format.toStdString() << " " << ms;
             }
             for (const double none : {2958466.0, -693594.0, std::numeric_limits<double>::quiet_NaN(),
                                       std::numeric_limits<double>::infinity()}) {
                 EXPECT_EQ(compiled.Text(none), "") << name << " " << format.toStdString();
+                EXPECT_EQ(inPlace(none), "") << name << " " << format.toStdString();
             }
         }
     }

@@ -2,8 +2,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
+#include <string>
+#include <vector>
 
 TEST(TextGridModel, RowZeroIsTheHeaderAndTheRestAreModelRows) {
     TextGridModel grid(3);
@@ -104,6 +109,50 @@ TEST(TextGridModel, ARowOfSixtyFourKibibytesOrMoreIsRefusedAndTheOldOneKept) {
     EXPECT_THROW(grid.SetRow(1, tooLong), std::invalid_argument);
     EXPECT_EQ(grid.Cell(0, 1), longest);
     EXPECT_EQ(grid.Cell(1, 1), "");
+}
+
+// Rows written straight into the grid's text, as a load does: what reads back is what was written, an
+// all-empty row included, however far the text grows; a fill that ends too few or too many cells, or
+// writes beyond its room, adds nothing.
+TEST(TextGridModel, RowsWrittenInPlaceReadBackAndAFaultyFillAddsNothing) {
+    TextGridModel grid(3);
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto write = [](std::span<const std::string> cells) {
+        return [cells](TextGridModel::RowText& row) {
+            for (const std::string& cell : cells) {
+                row.out = std::copy(cell.begin(), cell.end(), row.out);
+                row.EndCell();
+            }
+        };
+    };
+    std::vector<std::array<std::string, 3>> rows;
+    {
+        const TextGridModel::Batch batch(grid);
+        for (int i = 0; i < 5000; ++i) {
+            rows.push_back({std::string(static_cast<std::size_t>(i % 40), char('a' + i % 26)),
+                            i % 7 == 0 ? "" : std::to_string(i), ""});
+            if (i % 100 == 0) {
+                rows.back() = {"", "", ""};
+            }
+            grid.AppendRowInPlace(64, write(rows.back()));
+        }
+        const std::string tooFew[] = {"x", "y"};
+        const std::string tooMany[] = {"x", "y", "z", "w"};
+        const std::string tooLong[] = {std::string(40, 'x'), "", ""};
+        EXPECT_THROW(grid.AppendRowInPlace(64, write(tooFew)), std::logic_error);
+        EXPECT_THROW(grid.AppendRowInPlace(64, write(tooMany)), std::logic_error);
+        EXPECT_THROW(grid.AppendRowInPlace(39, write(tooLong)), std::logic_error);
+        EXPECT_THROW(grid.AppendRowInPlace(65536, write(tooLong)), std::invalid_argument);
+    }
+    ASSERT_EQ(grid.RowCount(), 5001);
+    for (int i = 0; i < 5000; ++i) {
+        for (int col = 0; col < 3; ++col) {
+            ASSERT_EQ(grid.Cell(col, i + 1), rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(col)]) << i;
+        }
+    }
+    const std::string one[] = {"a", "b", "c"};
+    EXPECT_THROW(grid.AppendRowInPlace(64, write(one)), std::logic_error); // outside a batch
+    EXPECT_EQ(grid.RowCount(), 5001);
 }
 
 TEST(TextGridModel, OutOfRangeCellsThrowInsteadOfReadingElsewhere) {
