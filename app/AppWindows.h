@@ -8,12 +8,22 @@
 // The program's three windows, created once, in this order, and living as long as the program. The report
 // and administration windows belong to the main window, which opens them.
 struct AppWindows {
-    explicit AppWindows(const DataDirs& dirs)
-        : ReportForm(new TReportForm(dirs, &MainForm)), AdminForm(new TAdminForm(dirs, &MainForm)) {
-        MainForm.SetForms(ReportForm, AdminForm);
-    }
+    enum class Creation {
+        AtOnce,
+        // The report and administration windows are created just after the main window is first painted,
+        // so that it shows without waiting for them; a button of the main window pressed before that
+        // creates them first.
+        AfterFirstPaint,
+    };
+
+    explicit AppWindows(const DataDirs& dirs, Creation creation = Creation::AtOnce);
+    // Creates the report and administration windows unless they exist.
+    void CreateForms();
 
     TMainForm MainForm;
-    TReportForm* ReportForm;
-    TAdminForm* AdminForm;
+    TReportForm* ReportForm = nullptr;
+    TAdminForm* AdminForm = nullptr;
+
+private:
+    DataDirs dirs_;
 };

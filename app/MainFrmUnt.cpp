@@ -34,13 +34,25 @@ void TMainForm::SetForms(TReportForm* reportForm, TAdminForm* adminForm) {
     adminForm_ = adminForm;
 }
 
+void TMainForm::SetFormsMaker(std::function<void()> makeForms) {
+    makeForms_ = std::move(makeForms);
+}
+
+void TMainForm::EnsureForms() {
+    if ((reportForm_ == nullptr || adminForm_ == nullptr) && makeForms_) {
+        makeForms_();
+    }
+}
+
 void TMainForm::RepBtnClick() {
+    EnsureForms();
     hide();
     reportForm_->exec();
     show();
 }
 
 void TMainForm::BitBtn2Click() {
+    EnsureForms();
     adminForm_->FillLists();
     hide();
     adminForm_->exec();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class BitBtn;
@@ -21,6 +22,8 @@ public:
 
     // The two windows it opens; created after it, so handed in once they exist.
     void SetForms(TReportForm* reportForm, TAdminForm* adminForm);
+    // What creates them, for a button pressed before they were handed in.
+    void SetFormsMaker(std::function<void()> makeForms);
 
     QFrame* Panel1;
     BitBtn* RepBtn;
@@ -35,4 +38,6 @@ private:
     std::unique_ptr<Ui::TMainForm> ui_;
     TReportForm* reportForm_ = nullptr;
     TAdminForm* adminForm_ = nullptr;
+    std::function<void()> makeForms_;
+    void EnsureForms();
 };

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     UseUtf8CharacterLocale();
     Application app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/vedator-32.png")));
-    AppWindows windows(dirs);
+    AppWindows windows(dirs, AppWindows::Creation::AfterFirstPaint);
     SignalShutdown shutdown(windows.MainForm);
     windows.MainForm.show();
     const int status = app.exec();

@@ -2,23 +2,34 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 #include <unistd.h>
 
 namespace bench {
 
-// Shows the window and returns once it is exposed and painted; false when it never is.
+// Shows the window and returns as soon as it is exposed and its first paint is done; false when that never
+// happens. Whatever the program leaves for later is not waited for: the user sees the window by then.
 inline bool ShowAndWait(QWidget& window) {
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            seen = seen || event->type() == QEvent::Paint;
+            return false;
+        }
+    } paint;
+    window.installEventFilter(&paint);
     window.show();
     const QDeadlineTimer deadline(5000);
-    while (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
+    while (!paint.seen || window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
         if (deadline.hasExpired()) {
+            window.removeEventFilter(&paint);
             return false;
         }
         QCoreApplication::processEvents();
     }
-    QCoreApplication::processEvents();
+    window.removeEventFilter(&paint);
     return true;
 }
 

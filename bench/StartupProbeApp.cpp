@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
     Application app(argc, argv);
-    AppWindows windows(DataDirs::BesideExecutable());
+    AppWindows windows(DataDirs::BesideExecutable(), AppWindows::Creation::AfterFirstPaint);
     bench::EndProbe(bench::ShowAndWait(windows.MainForm));
 }

@@ -225,3 +225,37 @@ TEST_F(MainForm, TheFirstDownInEveryFreshlyFilledListPicksItsFirstItem) {
         EXPECT_EQ(down(admin->GroupCB2), "5А");
     });
 }
+
+// As the program starts: the report and administration windows come just after the main window's first
+// paint, or, when a button is pressed before that, at the press, which then opens its window as always.
+TEST(DeferredWindows, ComeAfterTheFirstPaintOrWithTheFirstPress) {
+    const testkit::TempDir tmp;
+    testkit::TreeWriter(tmp.Path()).Group("5А");
+    {
+        AppWindows windows(DataDirs::At(tmp.Path()), AppWindows::Creation::AfterFirstPaint);
+        EXPECT_EQ(windows.ReportForm, nullptr);
+        windows.MainForm.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows.MainForm));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return windows.ReportForm != nullptr; }));
+        EXPECT_NE(windows.AdminForm, nullptr);
+        EXPECT_EQ(windows.ReportForm->parent(), &windows.MainForm);
+        windows.MainForm.hide();
+    }
+    for (const bool report : {true, false}) {
+        AppWindows windows(DataDirs::At(tmp.Path()), AppWindows::Creation::AfterFirstPaint);
+        QWidget* opened = nullptr;
+        QTimer::singleShot(0, [&] {
+            opened = QApplication::activeModalWidget();
+            if (opened != nullptr) {
+                opened->close();
+            }
+        });
+        report ? windows.MainForm.RepBtnClick() : windows.MainForm.BitBtn2Click();
+        ASSERT_NE(windows.ReportForm, nullptr);
+        EXPECT_EQ(opened, report ? static_cast<QWidget*>(windows.ReportForm) : windows.AdminForm);
+        if (!report) {
+            EXPECT_EQ(Items(windows.AdminForm->GroupCB2), QStringList({"5А"}));
+        }
+        windows.MainForm.hide();
+    }
+}
