@@ -1,6 +1,7 @@
 #include "ui/TextGrid.h"
 
 #include "ui/GridClipboard.h"
+#include "ui/TextGridDelegate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +24,7 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultSectionSize(108);
     horizontalHeader()->setFixedHeight(24);
+    setItemDelegate(new TextGridDelegate(this));
 }
 
 void TextGrid::SetGridModel(TextGridModel* model) {
