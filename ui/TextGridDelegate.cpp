@@ -35,11 +35,79 @@ QPalette::ColorGroup TextColorGroup(const QStyle::State state) {
 }
 
 void LayOutOneLine(QTextLayout& layout, int width) {
+    // Keeps the glyphs shaped for the line's width, for drawing them.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(width);
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
+}
+
+// The line as the style lays it out: at the left of the cell less its margins, centred by the height of the
+// line's box, and cut with an ellipsis when wider than that. The common line is shaped once, for measuring and
+// drawing both; only a cut one is laid out again.
+void DrawText(QPainter* painter, const QStyleOptionViewItem& option, const QString& text, const QStyle& style) {
+    const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+
+    QTextLayout layout(text, option.font);
+    layout.setTextOption(textOption);
+    LayOutOneLine(layout, textRect.width());
+    const QRectF box = layout.boundingRect();
+    const QRect layoutRect =
+        QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment, box.size().toSize(), textRect);
+    const QPointF position(textRect.x(), layoutRect.top());
+
+    const QPen oldPen = painter->pen();
+    painter->setPen(option.palette.color(TextColorGroup(option.state), option.state & QStyle::State_Selected
+                                                                           ? QPalette::HighlightedText
+                                                                           : QPalette::Text));
+    const QTextLine line = layout.lineAt(0);
+    const bool tooWide = line.naturalTextWidth() > textRect.width();
+    // Glyphs may reach beyond their line's box: then, or when the text is cut, the cell clips them as the
+    // style does.
+    const bool clip = tooWide || box.height() + 2 * line.descent() > option.rect.height();
+    if (clip) {
+        painter->save();
+        painter->setClipRect(option.rect);
+    }
+    if (tooWide) {
+        QTextLayout elided(QFontMetrics(option.font).elidedText(text, Qt::ElideRight, textRect.width()), option.font);
+        elided.setTextOption(textOption);
+        LayOutOneLine(elided, textRect.width());
+        elided.draw(painter, position);
+    } else {
+        layout.draw(painter, position);
+    }
+    if (clip) {
+        painter->restore();
+    }
+    painter->setPen(oldPen);
+}
+
+// The style's own focus frame, where the style puts it for this item.
+void DrawFocusFrame(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    const QString& text, const QStyle& style) {
+    QStyleOptionViewItem item(option);
+    item.index = index;
+    item.features |= QStyleOptionViewItem::HasDisplay;
+    item.text = text;
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(item);
+    focus.rect = style.subElementRect(QStyle::SE_ItemViewItemFocusRect, &item, item.widget);
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    focus.backgroundColor =
+        item.palette.color(item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                           item.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+    painter->save();
+    painter->setClipRect(item.rect);
+    style.drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, item.widget);
+    painter->restore();
 }
 
 } // namespace
@@ -58,64 +126,14 @@ void TextGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         return;
     }
     const auto& grid = static_cast<const TextGridModel&>(*index.model());
-    const QWidget* widget = option.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-
-    QStyleOptionViewItem opt(option);
-    opt.index = index;
-    opt.features |= QStyleOptionViewItem::HasDisplay;
-    opt.text = DecodeCp1251(grid.Cell(index.column(), index.row() + 1));
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-
-    if (!opt.text.isEmpty()) {
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-        QTextOption textOption;
-        textOption.setWrapMode(QTextOption::ManualWrap);
-        textOption.setTextDirection(opt.direction);
-        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-
-        QTextLayout layout(opt.text, opt.font);
-        layout.setTextOption(textOption);
-        LayOutOneLine(layout, textRect.width());
-        const QRect layoutRect = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
-                                                     layout.boundingRect().size().toSize(), textRect);
-        const QPointF position(textRect.x(), layoutRect.top());
-        const QPalette::ColorGroup group = TextColorGroup(opt.state);
-        const QPen oldPen = painter->pen();
-        painter->setPen(
-            opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const bool tooWide = layout.lineAt(0).naturalTextWidth() > textRect.width();
-        const bool tooHigh = layout.boundingRect().height() > opt.rect.height();
-        if (tooWide || tooHigh) {
-            painter->save();
-            painter->setClipRect(opt.rect);
-        }
-        if (tooWide) {
-            QTextLayout elided(QFontMetrics(opt.font).elidedText(opt.text, Qt::ElideRight, textRect.width()), opt.font);
-            elided.setTextOption(textOption);
-            LayOutOneLine(elided, textRect.width());
-            elided.draw(painter, position);
-        } else {
-            layout.draw(painter, position);
-        }
-        if (tooWide || tooHigh) {
-            painter->restore();
-        }
-        painter->setPen(oldPen);
+    const QStyle& style = *(option.widget != nullptr ? option.widget->style() : QApplication::style());
+    // With the decoration shown selected, the panel is the cell's whole rectangle: it needs no text.
+    style.drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+    const QString text = DecodeCp1251(grid.Cell(index.column(), index.row() + 1));
+    if (!text.isEmpty()) {
+        DrawText(painter, option, text, style);
     }
-
-    if (opt.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(opt);
-        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
-        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor =
-            opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
-                              opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
-        painter->save();
-        painter->setClipRect(opt.rect);
-        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
-        painter->restore();
+    if (option.state & QStyle::State_HasFocus) {
+        DrawFocusFrame(painter, option, index, text, style);
     }
 }
