@@ -40,6 +40,8 @@ void TextGrid::SetGridModel(TextGridModel* model) {
         setColumnWidth(col, model_->ColWidth(col));
     }
     connect(model_, &TextGridModel::ColWidthChanged, this, [this](int col, int width) { setColumnWidth(col, width); });
+    // A new table gets its scroll bar before it is first painted, not after: painted once, not twice.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { executeDelayedItemsLayout(); });
 }
 
 void TextGrid::CopyCells() const {

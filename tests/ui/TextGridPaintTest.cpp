@@ -8,9 +8,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <functional>
@@ -200,4 +202,46 @@ TEST(TextGridPaint, TheGridsDelegateDrawsEveryCellAsTheStockDelegateDoes) {
             EXPECT_NE(stockImage, plain) << c.name;
         }
     }
+}
+
+namespace {
+
+// The widths a widget had whenever it was painted.
+class PaintedWidths : public QObject {
+public:
+    explicit PaintedWidths(QWidget* widget) { widget->installEventFilter(this); }
+    std::vector<int> widths;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            widths.push_back(static_cast<QWidget*>(watched)->width());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(TextGridPaint, ALoadedTableIsPaintedOnceWithItsScrollBar) {
+    TextGridModel grid(3);
+    TextGrid view;
+    view.SetGridModel(&grid);
+    view.resize(400, 200);
+    ShowAndActivate(view);
+    QTest::qWait(50);
+    ASSERT_FALSE(view.verticalScrollBar()->isVisible());
+
+    PaintedWidths painted(view.viewport());
+    {
+        const TextGridModel::Batch batch(grid);
+        grid.SetRowCount(200);
+        for (int row = 1; row < grid.RowCount(); ++row) {
+            grid.SetCell(0, row, testkit::Cp("Иванов"));
+        }
+    }
+    QTest::qWait(100);
+    ASSERT_TRUE(view.verticalScrollBar()->isVisible());
+    EXPECT_EQ(painted.widths, std::vector<int>{view.viewport()->width()})
+        << "the rows are painted once, beside the scroll bar the table needs";
 }
