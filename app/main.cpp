@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessCommands.h"
 #include "app/SignalShutdown.h"
+#include "modules/OptionalModule.h"
 #include "ui/Application.h"
 #include "ui/CharacterLocale.h"
 
@@ -36,6 +37,7 @@ int RunHeadless(HeadlessCommand& command, const DataDirs& dirs, char* programNam
 } // namespace
 
 int main(int argc, char** argv) {
+    FindModulesBesideExecutable();
     const auto headlessCommands = HeadlessCommands();
     const CommandLine commandLine = ParseCommandLine(RawArguments(argc, argv), headlessCommands);
     if (commandLine.ExitStatus) {

@@ -1,6 +1,7 @@
 // The main of every benchmark program: a QApplication on the offscreen platform (the windows need one),
 // and a report that also feeds the summary table when --table=FILE is given.
 #include "bench/TableReporter.h"
+#include "modules/OptionalModule.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    FindModulesIn(VEDATOR_MODULE_DIR);
     std::string tablePath;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {

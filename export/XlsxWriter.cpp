@@ -1,104 +1,32 @@
 #include "export/XlsxWriter.h"
 
+#include "export/SheetSource.h"
+#include "modules/OptionalModule.h"
+
 #include <QStringList>
-#include <algorithm>
-#include <memory>
 #include <string_view>
-#include <xlsxwriter.h>
+#include <vector>
 
 namespace {
 
-constexpr lxw_row_t kTitleRow = 0;
-constexpr lxw_row_t kHeaderRow = 1;
-constexpr lxw_row_t kFirstDataRow = 2;
-constexpr lxw_row_t kSheetRows = 1048576;
-constexpr double kMsPerDay = 86400000.0;
-constexpr int kWidestColumn = 80;
+// The export table as the spreadsheet module reads it: only its data rows, numbered from 0.
+class TableSheet : public SheetSource {
+public:
+    explicit TableSheet(const ExportTable& table) : table_(table), rows_(table.DataRows()) {}
+    int Columns() const override { return table_.Columns(); }
+    int Rows() const override { return static_cast<int>(rows_.size()); }
+    QString Title() const override { return table_.title; }
+    QString SheetName() const override { return ValidSheetName(table_.sheetName); }
+    QString Header(int col) const override { return table_.Header(col); }
+    QString Text(int col, int row) const override { return table_.Text(col, Row(row)); }
+    std::optional<long long> Integer(int col, int row) const override { return table_.Integer(col, Row(row)); }
+    std::optional<QTime> Time(int col, int row) const override { return table_.Time(col, Row(row)); }
 
-struct WorkbookDeleter {
-    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+private:
+    int Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    const ExportTable& table_;
+    std::vector<int> rows_;
 };
-
-WriteResult Failed(lxw_error error) {
-    return WriteResult::Failed(QString::fromUtf8(lxw_strerror(error)));
-}
-
-// Column widths in characters of the default font, from the longest text of each column.
-std::vector<double> ColumnWidths(const ExportTable& table, const std::vector<int>& rows) {
-    std::vector<double> widths(static_cast<std::size_t>(table.Columns()), 0);
-    for (int col = 0; col < table.Columns(); ++col) {
-        // The header is bold, so a little wider than its letters.
-        qsizetype longest = table.Header(col).size() * 11 / 10 + 1;
-        for (const int row : rows) {
-            longest = std::max(longest, table.Text(col, row).size());
-        }
-        widths[static_cast<std::size_t>(col)] = static_cast<double>(std::min<qsizetype>(longest + 2, kWidestColumn));
-    }
-    return widths;
-}
-
-lxw_error WriteCell(lxw_worksheet* sheet, lxw_row_t at, lxw_col_t col, const ExportTable& table, int row,
-                    lxw_format* timeFormat) {
-    if (const auto number = table.Integer(static_cast<int>(col), row)) {
-        return worksheet_write_number(sheet, at, col, static_cast<double>(*number), nullptr);
-    }
-    if (const auto time = table.Time(static_cast<int>(col), row)) {
-        return worksheet_write_number(sheet, at, col, time->msecsSinceStartOfDay() / kMsPerDay, timeFormat);
-    }
-    const QByteArray text = table.Text(static_cast<int>(col), row).toUtf8();
-    if (text.isEmpty()) {
-        return LXW_NO_ERROR;
-    }
-    return worksheet_write_string(sheet, at, col, text.constData(), nullptr);
-}
-
-WriteResult WriteWorkbook(const ExportTable& table, const QString& path) {
-    const std::vector<int> rows = table.DataRows();
-    if (rows.size() > kSheetRows - kFirstDataRow) {
-        return WriteResult::Failed(QStringLiteral("a sheet holds at most %1 rows").arg(kSheetRows - kFirstDataRow));
-    }
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE; // rows are written in order, so none need to stay in memory
-    const QByteArray fileName = path.toLocal8Bit();
-    std::unique_ptr<lxw_workbook, WorkbookDeleter> workbook(workbook_new_opt(fileName.constData(), &options));
-    if (!workbook) {
-        return WriteResult::Failed(QStringLiteral("the spreadsheet library could not start a workbook"));
-    }
-    const QByteArray sheetName = ValidSheetName(table.sheetName).toUtf8();
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetName.constData());
-    lxw_format* bold = workbook_add_format(workbook.get());
-    format_set_bold(bold);
-    lxw_format* time = workbook_add_format(workbook.get());
-    format_set_num_format(time, "hh:mm:ss");
-    if (sheet == nullptr || bold == nullptr || time == nullptr) {
-        return WriteResult::Failed(QStringLiteral("the spreadsheet library could not start a sheet"));
-    }
-
-    const std::vector<double> widths = ColumnWidths(table, rows);
-    lxw_error error = LXW_NO_ERROR;
-    for (lxw_col_t col = 0; col < widths.size() && error == LXW_NO_ERROR; ++col) {
-        error = worksheet_set_column(sheet, col, col, widths[col], nullptr);
-    }
-    if (error == LXW_NO_ERROR) {
-        error = worksheet_write_string(sheet, kTitleRow, 0, table.title.toUtf8().constData(), bold);
-    }
-    for (lxw_col_t col = 0; col < widths.size() && error == LXW_NO_ERROR; ++col) {
-        error = worksheet_write_string(sheet, kHeaderRow, col, table.Header(static_cast<int>(col)).toUtf8().constData(),
-                                       bold);
-    }
-    lxw_row_t at = kFirstDataRow;
-    for (auto row = rows.begin(); row != rows.end() && error == LXW_NO_ERROR; ++row, ++at) {
-        for (lxw_col_t col = 0; col < widths.size() && error == LXW_NO_ERROR; ++col) {
-            error = WriteCell(sheet, at, col, table, *row, time);
-        }
-    }
-    if (error != LXW_NO_ERROR) {
-        return Failed(error);
-    }
-    // Closing writes the file and frees the workbook, whatever it returns.
-    error = workbook_close(workbook.release());
-    return error == LXW_NO_ERROR ? WriteResult{} : Failed(error);
-}
 
 } // namespace
 
@@ -131,5 +59,14 @@ QString ValidSheetName(const QString& wanted) {
 }
 
 WriteResult WriteXlsxFile(const ExportTable& table, const QString& path) {
-    return WriteBeside(path, [&](const QString& temporary) { return WriteWorkbook(table, temporary); });
+    QString error;
+    const auto write = reinterpret_cast<WriteSheetFunction>(ModuleFunction(kSheetModule, kWriteSheet, error));
+    if (write == nullptr) {
+        return WriteResult::Failed(QStringLiteral("the spreadsheet module could not be loaded: %1").arg(error));
+    }
+    const TableSheet sheet(table);
+    return WriteBeside(path, [&](const QString& temporary) {
+        QString reason;
+        return write(sheet, temporary, reason) ? WriteResult{} : WriteResult::Failed(reason);
+    });
 }

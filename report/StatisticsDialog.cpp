@@ -1,15 +1,12 @@
 #include "report/StatisticsDialog.h"
 
 #include "export/FileWrite.h"
+#include "modules/OptionalModule.h"
+#include "report/DistributionChart.h"
 #include "report/ResultCells.h"
 #include "ui/Handlers.h"
 #include "ui/MessageBoxes.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -20,7 +17,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace {
 
@@ -56,48 +52,19 @@ QTableWidget* DistributionTable(const ResultStatistics& stats) {
     return table;
 }
 
-QChartView* DistributionChart(const ResultStatistics& stats) {
-    auto* people = new QBarSet(QStringLiteral("Человек"));
-    QStringList marks;
-    int most = 0;
-    for (const auto& [mark, count] : stats.peoplePerMark) {
-        marks << QLocale().toString(mark);
-        *people << count;
-        most = std::max(most, count);
+// The chart from the charts module, or, where the module cannot be had, a line saying why.
+QWidget* DistributionChartOrNote(const ResultStatistics& stats) {
+    QString error;
+    if (const auto chart =
+            reinterpret_cast<DistributionChartFunction>(ModuleFunction(kChartModule, kDistributionChart, error))) {
+        return chart(stats.peoplePerMark, kNoData);
     }
-    auto* series = new QBarSeries;
-    series->append(people);
-    series->setLabelsVisible(true);
-    auto* chart = new QChart;
-    chart->addSeries(series);
-    chart->setTitle(QStringLiteral("Человек по оценкам"));
-    chart->legend()->hide();
-    auto* markAxis = new QBarCategoryAxis;
-    markAxis->append(marks);
-    markAxis->setTitleText(QStringLiteral("Оценка"));
-    chart->addAxis(markAxis, Qt::AlignBottom);
-    series->attachAxis(markAxis);
-    auto* peopleAxis = new QValueAxis;
-    // Whole people only: ticks at a whole step from 0, about eight of them at most.
-    const int step = std::max(1, (most + 7) / 8);
-    peopleAxis->setRange(0, std::max(step, (most + step - 1) / step * step));
-    peopleAxis->setTickType(QValueAxis::TicksDynamic);
-    peopleAxis->setTickAnchor(0);
-    peopleAxis->setTickInterval(step);
-    peopleAxis->setLabelFormat(QStringLiteral("%d"));
-    peopleAxis->setTitleText(QStringLiteral("Человек"));
-    chart->addAxis(peopleAxis, Qt::AlignLeft);
-    series->attachAxis(peopleAxis);
-    auto* view = new QChartView(chart);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(360, 260);
-    QStringList spoken;
-    for (const auto& [mark, count] : stats.peoplePerMark) {
-        spoken << QStringLiteral("оценка %1: %2").arg(QLocale().toString(mark), QLocale().toString(count));
-    }
-    view->setAccessibleName(QStringLiteral("Диаграмма: человек по оценкам"));
-    view->setAccessibleDescription(spoken.isEmpty() ? kNoData : spoken.join(QStringLiteral("; ")));
-    return view;
+    auto* note = new QLabel(QStringLiteral("Диаграмма недоступна: %1").arg(error));
+    note->setWordWrap(true);
+    note->setMinimumSize(360, 260);
+    note->setAccessibleName(QStringLiteral("Диаграмма: человек по оценкам"));
+    note->setAccessibleDescription(note->text());
+    return note;
 }
 
 } // namespace
@@ -115,7 +82,8 @@ QString TimeText(const std::optional<QTime>& time) {
 }
 
 StatisticsDialog::StatisticsDialog(const ResultStatistics& stats, const QString& testName, QWidget* parent)
-    : QDialog(parent), testName_(testName), chart_(DistributionChart(stats)), distribution_(DistributionTable(stats)) {
+    : QDialog(parent), testName_(testName), chart_(DistributionChartOrNote(stats)),
+      distribution_(DistributionTable(stats)) {
     setWindowTitle(QStringLiteral("Статистика"));
     setModal(true);
 

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QString>
 
-class QChartView;
 class QTableWidget;
 
 // "Статистика": the figures of a test as labelled text, the number of people per mark as a small table
@@ -16,7 +15,8 @@ class StatisticsDialog : public QDialog {
 public:
     StatisticsDialog(const ResultStatistics& stats, const QString& testName, QWidget* parent);
 
-    QChartView* Chart() const { return chart_; }
+    // The chart, or where it cannot be shown, a line saying why.
+    QWidget* Chart() const { return chart_; }
     QTableWidget* Distribution() const { return distribution_; }
     // The chart as a PNG picture; a warning names the file and the reason when it cannot be written.
     bool SaveChart(const QString& path);
@@ -25,7 +25,7 @@ private:
     void SaveChartAs();
 
     QString testName_;
-    QChartView* chart_;
+    QWidget* chart_;
     QTableWidget* distribution_;
 };
 

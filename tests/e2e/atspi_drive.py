@@ -403,6 +403,9 @@ class Run:
         self.app_dir = work / "app"
         self.app_dir.mkdir()
         shutil.copy2(binary, self.app_dir / "vedator")
+        # The modules the program loads on first use lie beside it.
+        for module in Path(binary).parent.glob("vedator-*.so"):
+            shutil.copy2(module, self.app_dir / module.name)
         write_tree(self.app_dir)
         self.gaps = Gaps()
         self.log_path = work / "vedator.log"
@@ -583,6 +586,10 @@ class Run:
         expect("mean mark", lambda: figure(statistics, "Средняя оценка").replace(",", "."), "66.75")
         expect("median mark", lambda: figure(statistics, "Медиана оценок").replace(",", "."), "4.50")
         find(statistics, Atspi.Role.TABLE, "Человек по оценкам")
+        # The chart comes from a module loaded now, beside the program; without it a line says why.
+        charts = [acc for acc in descendants(statistics) if acc.get_name() == "Диаграмма: человек по оценкам"]
+        expect("the chart drawn by its module",
+               lambda: [acc.get_description().startswith("оценка ") for acc in charts], [True])
         key(KEY_ESCAPE)
         self.wait_hidden("Статистика")
         chord([KEY_CONTROL], ord("s"))

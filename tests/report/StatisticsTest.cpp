@@ -5,7 +5,6 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/NextModal.h"
 
-#include <QChartView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
@@ -206,6 +205,7 @@ TEST(StatisticsDialog, EveryFigureIsLabelledTextAndTheDistributionATable) {
     EXPECT_EQ(table->item(0, 1)->text(), "2");
     EXPECT_EQ(table->item(1, 0)->text(), "5");
     EXPECT_EQ(table->item(1, 1)->text(), "1");
+    EXPECT_TRUE(dialog.Chart()->inherits("QChartView"));
     EXPECT_EQ(dialog.Chart()->accessibleDescription(), "оценка 4: 2; оценка 5: 1");
 }
 

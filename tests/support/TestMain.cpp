@@ -1,3 +1,5 @@
+#include "modules/OptionalModule.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+    // The modules the program keeps beside itself, as this build made them.
+    FindModulesIn(VEDATOR_MODULE_DIR);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,118 @@
+// The spreadsheet module: Debian's libxlsxwriter writes the zip and the XML; loaded only when a spreadsheet
+// is written.
+#include "export/SheetSource.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <memory>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr lxw_row_t kTitleRow = 0;
+constexpr lxw_row_t kHeaderRow = 1;
+constexpr lxw_row_t kFirstDataRow = 2;
+constexpr lxw_row_t kSheetRows = 1048576;
+constexpr double kMsPerDay = 86400000.0;
+constexpr int kWidestColumn = 80;
+
+struct WorkbookDeleter {
+    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+
+bool Failed(QString& reason, QString why) {
+    reason = std::move(why);
+    return false;
+}
+
+bool Failed(QString& reason, lxw_error error) {
+    return Failed(reason, QString::fromUtf8(lxw_strerror(error)));
+}
+
+// Column widths in characters of the default font, from the longest text of each column.
+std::vector<double> ColumnWidths(const SheetSource& table) {
+    std::vector<double> widths(static_cast<std::size_t>(table.Columns()), 0);
+    for (int col = 0; col < table.Columns(); ++col) {
+        // The header is bold, so a little wider than its letters.
+        qsizetype longest = table.Header(col).size() * 11 / 10 + 1;
+        for (int row = 0; row < table.Rows(); ++row) {
+            longest = std::max(longest, table.Text(col, row).size());
+        }
+        widths[static_cast<std::size_t>(col)] = static_cast<double>(std::min<qsizetype>(longest + 2, kWidestColumn));
+    }
+    return widths;
+}
+
+lxw_error WriteCell(lxw_worksheet* sheet, lxw_row_t at, lxw_col_t col, const SheetSource& table, int row,
+                    lxw_format* timeFormat) {
+    if (const auto number = table.Integer(static_cast<int>(col), row)) {
+        return worksheet_write_number(sheet, at, col, static_cast<double>(*number), nullptr);
+    }
+    if (const auto time = table.Time(static_cast<int>(col), row)) {
+        return worksheet_write_number(sheet, at, col, time->msecsSinceStartOfDay() / kMsPerDay, timeFormat);
+    }
+    const QByteArray text = table.Text(static_cast<int>(col), row).toUtf8();
+    if (text.isEmpty()) {
+        return LXW_NO_ERROR;
+    }
+    return worksheet_write_string(sheet, at, col, text.constData(), nullptr);
+}
+
+bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reason) {
+    if (static_cast<lxw_row_t>(table.Rows()) > kSheetRows - kFirstDataRow) {
+        return Failed(reason, QStringLiteral("a sheet holds at most %1 rows").arg(kSheetRows - kFirstDataRow));
+    }
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows are written in order, so none need to stay in memory
+    const QByteArray fileName = path.toLocal8Bit();
+    std::unique_ptr<lxw_workbook, WorkbookDeleter> workbook(workbook_new_opt(fileName.constData(), &options));
+    if (!workbook) {
+        return Failed(reason, QStringLiteral("the spreadsheet library could not start a workbook"));
+    }
+    const QByteArray sheetName = table.SheetName().toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), sheetName.constData());
+    lxw_format* bold = workbook_add_format(workbook.get());
+    format_set_bold(bold);
+    lxw_format* time = workbook_add_format(workbook.get());
+    format_set_num_format(time, "hh:mm:ss");
+    if (sheet == nullptr || bold == nullptr || time == nullptr) {
+        return Failed(reason, QStringLiteral("the spreadsheet library could not start a sheet"));
+    }
+
+    const std::vector<double> widths = ColumnWidths(table);
+    lxw_error error = LXW_NO_ERROR;
+    for (lxw_col_t col = 0; col < widths.size() && error == LXW_NO_ERROR; ++col) {
+        error = worksheet_set_column(sheet, col, col, widths[col], nullptr);
+    }
+    if (error == LXW_NO_ERROR) {
+        error = worksheet_write_string(sheet, kTitleRow, 0, table.Title().toUtf8().constData(), bold);
+    }
+    for (lxw_col_t col = 0; col < widths.size() && error == LXW_NO_ERROR; ++col) {
+        error = worksheet_write_string(sheet, kHeaderRow, col, table.Header(static_cast<int>(col)).toUtf8().constData(),
+                                       bold);
+    }
+    lxw_row_t at = kFirstDataRow;
+    for (int row = 0; row < table.Rows() && error == LXW_NO_ERROR; ++row, ++at) {
+        for (lxw_col_t col = 0; col < widths.size() && error == LXW_NO_ERROR; ++col) {
+            error = WriteCell(sheet, at, col, table, row, time);
+        }
+    }
+    if (error != LXW_NO_ERROR) {
+        return Failed(reason, error);
+    }
+    // Closing writes the file and frees the workbook, whatever it returns.
+    error = workbook_close(workbook.release());
+    return error == LXW_NO_ERROR || Failed(reason, error);
+}
+
+} // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) extern const char vedator_module_version[] = VEDATOR_VERSION;
+
+__attribute__((visibility("default"))) bool vedator_write_sheet(const SheetSource& table, const QString& path,
+                                                                QString& reason) {
+    return WriteWorkbook(table, path, reason);
+}
+}

@@ -1,0 +1,83 @@
+#include "modules/OptionalModule.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::optional<std::filesystem::path>& ModuleDir() {
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
+std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+QString LastLoadError() {
+    const char* text = ::dlerror();
+    return text != nullptr ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
+}
+
+// An open module, kept for the rest of the run; nothing when it cannot be opened or is of another version.
+void* OpenModule(const std::string& file, QString& error) {
+    const auto& dir = ModuleDir();
+    if (!dir) {
+        error = QStringLiteral("the program's folder is not known");
+        return nullptr;
+    }
+    const std::string path = (*dir / file).string();
+    static std::map<std::string, void*> open;
+    if (const auto it = open.find(path); it != open.end()) {
+        return it->second;
+    }
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        error = LastLoadError();
+        return nullptr;
+    }
+    const auto* version = static_cast<const char*>(::dlsym(module, VEDATOR_MODULE_VERSION_SYMBOL));
+    if (version == nullptr || std::strcmp(version, VEDATOR_VERSION) != 0) {
+        // A module replaced by an upgrade while this program runs: its code may not fit this one.
+        ::dlclose(module);
+        error = QStringLiteral("%1 belongs to another version of the program; start the program again")
+                    .arg(QString::fromStdString(path));
+        return nullptr;
+    }
+    open.emplace(path, module);
+    return module;
+}
+
+} // namespace
+
+void FindModulesBesideExecutable() {
+    std::error_code failed;
+    const auto executable = std::filesystem::canonical("/proc/self/exe", failed);
+    if (!failed) {
+        ModuleDir() = executable.parent_path();
+    }
+}
+
+void FindModulesIn(const std::filesystem::path& dir) {
+    ModuleDir() = dir;
+}
+
+void* ModuleFunction(const char* file, const char* function, QString& error) {
+    const std::lock_guard lock(Lock());
+    void* module = OpenModule(file, error);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    void* found = ::dlsym(module, function);
+    if (found == nullptr) {
+        error = LastLoadError();
+    }
+    return found;
+}
