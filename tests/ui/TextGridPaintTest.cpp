@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -94,10 +96,15 @@ struct GridWindow {
     }
 };
 
-} // namespace
-
-TEST(TextGridPaint, TheGridsDelegateDrawsEveryCellAsTheStockDelegateDoes) {
+// Paints the grid's cases once with the stock delegate and once with the grid's, under this style.
+void ComparePaintingUnder(const QString& styleName) {
+    SCOPED_TRACE(styleName.toStdString());
     GridWindow w;
+    const std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+    ASSERT_NE(style, nullptr) << styleName.toStdString();
+    for (QWidget* widget : w.window.findChildren<QWidget*>()) {
+        widget->setStyle(style.get());
+    }
     ASSERT_NE(dynamic_cast<TextGridDelegate*>(w.view->itemDelegate()), nullptr) << "the grid paints with its own";
     const QFont font = w.view->font();
     const int margin = w.view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.view) + 1;
@@ -192,7 +199,7 @@ TEST(TextGridPaint, TheGridsDelegateDrawsEveryCellAsTheStockDelegateDoes) {
         w.view->setItemDelegate(ours);
         ours->painted = 0;
         const QImage ourImage = Render(*w.view);
-        EXPECT_EQ(FirstDifference(stockImage, ourImage, c.name), "") << c.name;
+        EXPECT_EQ(FirstDifference(stockImage, ourImage, styleName.toStdString() + " " + c.name), "") << c.name;
         EXPECT_GT(ours->painted, 20) << c.name;
         EXPECT_EQ(ours->leftToStock, 0) << c.name;
         // Each arrangement shows on the screen, or comparing it would prove nothing.
@@ -201,6 +208,15 @@ TEST(TextGridPaint, TheGridsDelegateDrawsEveryCellAsTheStockDelegateDoes) {
         } else {
             EXPECT_NE(stockImage, plain) << c.name;
         }
+    }
+}
+
+} // namespace
+
+// Both styles whose item drawing the grid's delegate takes over.
+TEST(TextGridPaint, TheGridsDelegateDrawsEveryCellAsTheStockDelegateDoes) {
+    for (const QString& style : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
+        ComparePaintingUnder(style);
     }
 }
 
