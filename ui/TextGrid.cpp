@@ -2,12 +2,16 @@
 
 #include "ui/GridClipboard.h"
 #include "ui/TextGridDelegate.h"
+#include "ui/TextGridLines.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
 
 TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -25,6 +29,7 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setDefaultSectionSize(108);
     horizontalHeader()->setFixedHeight(24);
     setItemDelegate(new TextGridDelegate(this));
+    setGridStyle(Qt::NoPen);
 }
 
 void TextGrid::SetGridModel(TextGridModel* model) {
@@ -54,6 +59,19 @@ QPoint TextGrid::KeyboardMenuPos() const {
     const QRect cell = visualRect(currentIndex());
     const QPoint inViewport = cell.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft() : QPoint(0, 0);
     return viewport()->mapToGlobal(inViewport);
+}
+
+void TextGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!showGrid() || gridStyle() != Qt::NoPen) {
+        return;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const auto color = static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
+    QPainter painter(viewport());
+    PaintGridLines(painter, *this, event->region(), QColor::fromRgba(color),
+                   style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this) != 0);
 }
 
 void TextGrid::contextMenuEvent(QContextMenuEvent* event) {

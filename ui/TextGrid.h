@@ -23,6 +23,8 @@ signals:
     void ContextMenuWanted(QPoint globalPos);
 
 protected:
+    // The grid's lines are painted here: QTableView's own pen is NoPen. Another grid style is QTableView's.
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

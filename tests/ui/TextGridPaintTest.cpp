@@ -46,10 +46,10 @@ qreal NaturalWidth(const QString& text, const QFont& font) {
     return line.naturalTextWidth();
 }
 
-QImage Render(QWidget& widget) {
+QImage Render(QWidget& widget, const QRegion& region = {}) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    widget.render(&image);
+    widget.render(&image, {}, region);
     return image;
 }
 
@@ -186,21 +186,36 @@ void ComparePaintingUnder(const QString& styleName) {
              select(37, 3, 38, 4, 38, 3);
              w.view->scrollToBottom();
          }},
+        {"three rows, fewer than the view holds",
+         [&] {
+             w.grid.SetRowCount(4);
+             w.view->setFocus();
+             select(1, 1, 2, 2, 2, 2);
+         }},
     };
 
     auto* stock = new QStyledItemDelegate(w.view);
     auto* ours = new WatchedDelegate(w.view);
     QImage plain;
+    // Besides the whole view, a repaint of two parts of it, one reaching past the last column and row.
+    const QRegion part = QRegion(100, 40, 200, 60) + QRegion(w.view->width() - 150, w.view->height() - 70, 150, 70);
     for (const Case& c : cases) {
         c.arrange();
         QApplication::processEvents();
+        // The stock look: Qt's delegate, and the grid lines drawn by QTableView with its own pen.
         w.view->setItemDelegate(stock);
+        w.view->setGridStyle(Qt::SolidLine);
         const QImage stockImage = Render(*w.view);
+        const QImage stockPart = Render(*w.view, part);
         w.view->setItemDelegate(ours);
+        w.view->setGridStyle(Qt::NoPen);
         ours->painted = 0;
         const QImage ourImage = Render(*w.view);
-        EXPECT_EQ(FirstDifference(stockImage, ourImage, styleName.toStdString() + " " + c.name), "") << c.name;
-        EXPECT_GT(ours->painted, 20) << c.name;
+        const QImage ourPart = Render(*w.view, part);
+        const std::string name = styleName.toStdString() + " " + c.name;
+        EXPECT_EQ(FirstDifference(stockImage, ourImage, name), "") << c.name;
+        EXPECT_EQ(FirstDifference(stockPart, ourPart, name + " part"), "") << c.name;
+        EXPECT_GT(ours->painted, 10) << c.name;
         EXPECT_EQ(ours->leftToStock, 0) << c.name;
         // Each arrangement shows on the screen, or comparing it would prove nothing.
         if (plain.isNull()) {
