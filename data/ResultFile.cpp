@@ -60,22 +60,14 @@ bool ResultFile::Fill() {
     }
 }
 
-bool ResultFile::AtEnd() {
-    return begin_ == end_ && !Fill();
-}
-
 TResultRec ResultFile::ReadNext() {
     return DecodeResultRec(ReadNextBytes());
 }
 
-std::span<const std::byte, result_layout::kRecordSize> ResultFile::ReadNextBytes() {
+void ResultFile::FillRecord() {
     while (end_ - begin_ < result_layout::kRecordSize) {
         if (!Fill()) {
             throw ReadError("Read beyond end of file");
         }
     }
-    const std::span<const std::byte, result_layout::kRecordSize> record(buffer_.data() + begin_,
-                                                                        result_layout::kRecordSize);
-    begin_ += result_layout::kRecordSize;
-    return record;
 }

@@ -30,16 +30,26 @@ public:
 
     // The file's size when it was opened.
     off_t OpenedSize() const { return openedSize_; }
-    bool AtEnd();
+    bool AtEnd() { return begin_ == end_ && !Fill(); }
     // Throws ReadError: "Read beyond end of file" for a trailing incomplete record, or the system's text.
     TResultRec ReadNext();
     // The same, as the record's bytes: they stay valid until the next read.
-    std::span<const std::byte, result_layout::kRecordSize> ReadNextBytes();
+    std::span<const std::byte, result_layout::kRecordSize> ReadNextBytes() {
+        if (end_ - begin_ < result_layout::kRecordSize) {
+            FillRecord();
+        }
+        const std::span<const std::byte, result_layout::kRecordSize> record(buffer_.data() + begin_,
+                                                                            result_layout::kRecordSize);
+        begin_ += result_layout::kRecordSize;
+        return record;
+    }
 
 private:
     ResultFile(int fd, off_t size);
     // Reads more bytes into the buffer; false at the end of the file.
     bool Fill();
+    // Reads until a whole record is in the buffer, or throws.
+    void FillRecord();
 
     int fd_;
     off_t openedSize_;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +50,37 @@ struct ResultFields {
     std::uint8_t Mark = 0;
 };
 
+namespace result_layout {
+
+template <class T> T LittleEndian(std::span<const std::byte, kRecordSize> bytes, std::size_t offset) {
+    std::array<std::byte, sizeof(T)> raw;
+    std::memcpy(raw.data(), bytes.data() + offset, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big) {
+        std::reverse(raw.begin(), raw.end());
+    }
+    return std::bit_cast<T>(raw);
+}
+
+inline std::string_view ShortString(std::span<const std::byte, kRecordSize> bytes, std::size_t offset,
+                                    std::size_t capacity) {
+    const auto length = std::min(static_cast<std::size_t>(bytes[offset]), capacity);
+    return std::string_view(reinterpret_cast<const char*>(bytes.data() + offset + 1), length);
+}
+
+} // namespace result_layout
+
 // A length byte larger than its slot is cut to the slot, so no byte of another field is read as text.
-ResultFields DecodeResultFields(std::span<const std::byte, result_layout::kRecordSize> bytes);
+// Inline: a load decodes every record of a file through it.
+inline ResultFields DecodeResultFields(std::span<const std::byte, result_layout::kRecordSize> bytes) {
+    using namespace result_layout;
+    ResultFields fields;
+    fields.TestTime = LittleEndian<double>(bytes, kTestTime);
+    fields.Surname = ShortString(bytes, kSurname, kSurnameChars);
+    fields.FirstName = ShortString(bytes, kFirstName, kFirstNameChars);
+    fields.Patronymic = ShortString(bytes, kPatronymic, kPatronymicChars);
+    fields.Questions = LittleEndian<std::int32_t>(bytes, kQuestions);
+    fields.Correct = LittleEndian<std::int32_t>(bytes, kCorrect);
+    fields.Mark = static_cast<std::uint8_t>(bytes[kMark]);
+    return fields;
+}
 TResultRec DecodeResultRec(std::span<const std::byte, result_layout::kRecordSize> bytes);

@@ -184,30 +184,21 @@ void TextGridModel::AppendRow(std::span<const std::string_view> cells) {
     }
 }
 
-TextGridModel::RowText TextGridModel::StartRow(std::size_t mostBytes) {
+void TextGridModel::PrepareRow(std::size_t mostBytes) {
     if (batchDepth_ == 0) {
         throw std::logic_error("rows are appended within a batch");
     }
-    if (mostBytes > std::numeric_limits<CellEnd>::max()) {
+    if (mostBytes > kMostRowBytes) {
         throw std::invalid_argument("a row's text must be shorter than 64 KiB");
     }
     const std::size_t needed = textSize_ + HeadBytes() + mostBytes;
     if (needed > textCapacity_) {
         ReserveText(std::max(needed, 2 * textCapacity_));
     }
-    char* const head = text_.get() + textSize_;
-    return RowText(head, head + HeadBytes());
 }
 
-void TextGridModel::FinishRow(const RowText& row, std::size_t mostBytes) {
-    const auto length = static_cast<std::size_t>(row.out - row.text_);
-    if (row.ends_ != row.text_ || length > mostBytes) {
-        throw std::logic_error("a row written in place must end every cell within its room");
-    }
-    rowStart_.push_back(length == 0 ? kEmptyRow : textSize_);
-    if (length != 0) {
-        textSize_ += HeadBytes() + length;
-    }
+void TextGridModel::RefuseRow() {
+    throw std::logic_error("a row written in place must end every cell within its room");
 }
 
 void TextGridModel::MoveDataRows(std::span<const std::uint32_t> places) {

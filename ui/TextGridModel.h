@@ -52,9 +52,19 @@ public:
         char* text_;
     };
     template <class Fill> void AppendRowInPlace(std::size_t mostBytes, Fill&& fill) {
-        RowText row = StartRow(mostBytes);
+        // Checked and grown out of line; the rest is a load's inner loop.
+        if (batchDepth_ == 0 || mostBytes > kMostRowBytes || textSize_ + HeadBytes() + mostBytes > textCapacity_) {
+            PrepareRow(mostBytes);
+        }
+        char* const head = text_.get() + textSize_;
+        RowText row(head, head + HeadBytes());
         fill(row);
-        FinishRow(row, mostBytes);
+        const auto length = static_cast<std::size_t>(row.out - row.text_);
+        if (row.ends_ != row.text_ || length > mostBytes) {
+            RefuseRow();
+        }
+        rowStart_.push_back(length == 0 ? kEmptyRow : textSize_);
+        textSize_ += length == 0 ? 0 : HeadBytes() + length;
     }
     // Row 1 + i goes to row places[i], for every data row: a permutation of them, or nothing moves.
     void MoveDataRows(std::span<const std::uint32_t> places);
@@ -106,8 +116,9 @@ private:
     void CheckCell(int col, int row) const;
     void WriteRow(std::size_t row, std::span<const std::string_view> cells);
     void ReserveText(std::size_t capacity);
-    RowText StartRow(std::size_t mostBytes);
-    void FinishRow(const RowText& row, std::size_t mostBytes);
+    static constexpr std::size_t kMostRowBytes = 0xFFFF;
+    void PrepareRow(std::size_t mostBytes);
+    [[noreturn]] static void RefuseRow();
     void CompactIfWasteful();
     void GiveBackMemory(std::size_t released);
 
