@@ -67,8 +67,17 @@ void TextGridModel::SetRowCount(int rows) {
         if (notify) {
             beginRemoveRows({}, rows - 1, old - 2);
         }
-        for (int row = rows; row < old; ++row) {
-            wasted_ += RowBytes(row);
+        if (rows < old - rows) {
+            // Emptying a large table: the few rows that stay hold all that is still live.
+            std::size_t live = 0;
+            for (int row = 0; row < rows; ++row) {
+                live += RowBytes(row);
+            }
+            wasted_ = textSize_ - live;
+        } else {
+            for (int row = rows; row < old; ++row) {
+                wasted_ += RowBytes(row);
+            }
         }
         rowStart_.resize(static_cast<std::size_t>(rows));
         if (rowStart_.capacity() > 2 * rowStart_.size() + 1024) {
