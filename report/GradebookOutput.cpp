@@ -44,8 +44,8 @@ ExportTable GradebookOutput::Table() const {
                        QStringLiteral("%1 %2").arg(group, subject), QString()};
 }
 
-QPageLayout GradebookOutput::Page() {
-    return ReportPageLayout(QPageLayout::Landscape);
+QPageLayout GradebookOutput::Page(const std::function<void()>& keepAlive) {
+    return ReportPageLayout(QPageLayout::Landscape, keepAlive);
 }
 
 std::vector<std::string> GradebookOutput::Lines(const QPageLayout& page) const {

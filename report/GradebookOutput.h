@@ -7,6 +7,7 @@
 
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ public:
     // The printed lines, fitted to the page's printable width.
     std::vector<std::string> Lines(const QPageLayout& page) const;
     // A landscape page of the default printer's paper (A4 where none answers).
-    static QPageLayout Page();
+    static QPageLayout Page(const std::function<void()>& keepAlive = {});
 
     WriteResult Write(GradebookFormat format, const QString& path) const;
 

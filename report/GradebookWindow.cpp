@@ -190,7 +190,7 @@ void GradebookWindow::Print() {
         const BusyScope busy;
         PrintFeedback feedback;
         feedback.keepAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-        const QPageLayout page = GradebookOutput::Page();
+        const QPageLayout page = GradebookOutput::Page(feedback.keepAlive);
         printed = PrintLines(Output().Lines(page), page.orientation(), feedback);
     }
     if (!printed) {

@@ -14,6 +14,8 @@
 #include "ui/DropDownList.h"
 #include "ui/TextGrid.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // What the lists hold now: the title "Печать" gives its report.
@@ -26,8 +28,11 @@ void ShowPreview(TReportForm& form) {
     {
         const BusyScope busy;
         const TestNames title = ListedTest(form);
-        pages = std::make_unique<LaidOutLines>(BuildReportLines(form.Grid(), title.group, title.subject, title.date),
-                                               ReportPageLayout());
+        // The spooler is asked for the page: the windows repaint while it answers, or until it is given up on.
+        const QPageLayout page = ReportPageLayout(
+            QPageLayout::Portrait, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        pages =
+            std::make_unique<LaidOutLines>(BuildReportLines(form.Grid(), title.group, title.subject, title.date), page);
     }
     // Prints as the window's own button, which reads the lists and the grid as they are then.
     PrintPreviewDialog dialog(

@@ -1,9 +1,12 @@
 #include "report/ReportFrmUnt.h"
 
+#include "report/GradebookWindow.h"
+#include "report/PrintPreviewDialog.h"
 #include "testkit/Fixture.h"
 #include "tests/print/TestSpooler.h"
 #include "tests/support/FormDriver.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/NextModal.h"
 #include "ui/BitBtn.h"
 #include "ui/BusyScope.h"
 #include "ui/DropDownList.h"
@@ -11,9 +14,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -30,12 +35,14 @@ public:
         form_.sg1->viewport()->installEventFilter(this);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         timer_.start(100);
+        sinceTick_.start();
     }
 
     int ticks = 0;
-    int busyTicks = 0;    // the program busy and the pointer saying so
-    int paintsSeen = 0;   // of the grid, asked for at every tick
-    QString progressText; // of the print's own window, once it showed
+    int busyTicks = 0;       // the program busy and the pointer saying so
+    int paintsSeen = 0;      // of the grid, asked for at every tick
+    qint64 longestGapMs = 0; // between two ticks, or the start and the first: how long the loop was held
+    QString progressText;    // of the print's own window, once it showed
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -53,6 +60,8 @@ private:
                 return;
             }
         }
+        longestGapMs = std::max(longestGapMs, sinceTick_.elapsed());
+        sinceTick_.start();
         ++ticks;
         const QCursor* cursor = QGuiApplication::overrideCursor();
         if (BusyScope::Active() && cursor != nullptr && cursor->shape() == Qt::WaitCursor) {
@@ -73,6 +82,7 @@ private:
 
     TReportForm& form_;
     QTimer timer_;
+    QElapsedTimer sinceTick_;
 };
 
 // The report window with one test of n people, printing to a queue that throws its output away, on the
@@ -189,6 +199,66 @@ TEST_F(BusyPrintTest, AStalledSpoolerGivesThePrintWarningSoonWhileTheWindowRepai
     }
     EXPECT_TRUE(spooler_->WaitUntilIdle());
     EXPECT_EQ(spooler_->JobsOf(queue_).size(), 1u);
+}
+
+// The preview asks the spooler for the page first: while a stalled one is waited for, the window repaints and
+// takes no action; then the preview opens on the paper it falls back to.
+TEST_F(BusyPrintTest, APreviewOverAStalledSpoolerRepaintsTheWindowAndTakesNoActionUntilItOpens) {
+    Start("VEDATOR_STALLED_CUPS_SERVER", 3);
+    if (IsSkipped() || HasFailure()) {
+        return;
+    }
+    const int pid = spooler_->SchedulerPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const Watchdog watchdog(pid);
+    const ModalWatcher watcher;
+    const PrintProbe probe(*form_);
+    int ticks = -1;
+    int busyTicks = -1;
+    int paints = -1;
+    OnNextModal<PrintPreviewDialog>([&](PrintPreviewDialog* preview) {
+        ticks = probe.ticks;
+        busyTicks = probe.busyTicks;
+        paints = probe.paintsSeen;
+        preview->close();
+    });
+    QTest::keySequence(form_->DateCB, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    ::kill(pid, SIGCONT);
+    EXPECT_FALSE(watchdog.Fired()) << "the preview waited for the stalled spooler";
+    ASSERT_GT(ticks, 2) << "the window did not repaint while the spooler was asked";
+    EXPECT_EQ(busyTicks, ticks);
+    EXPECT_GT(paints, 0);
+    // "Печать" and "Закрыть", pressed meanwhile, did nothing.
+    EXPECT_TRUE(watcher.Boxes().empty());
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(spooler_->JobsOf(queue_).empty());
+}
+
+// The gradebook's print asks the stalled spooler for the page and then for the printer: the windows repaint
+// throughout, never held for a second, until the print's warning.
+TEST_F(BusyPrintTest, AGradebookPrintOverAStalledSpoolerNeverHoldsTheWindowsUntilItsWarning) {
+    Start("VEDATOR_STALLED_CUPS_SERVER", 3);
+    if (IsSkipped() || HasFailure()) {
+        return;
+    }
+    const int pid = spooler_->SchedulerPid();
+    ASSERT_GT(pid, 0);
+    GradebookWindow gradebook(ReadGradebook(DataDirs::At(tmp_.Path()), testkit::Cp("5А"), testkit::Cp("Физика")),
+                              testkit::Cp("5А"), testkit::Cp("Физика"));
+    ShowAndActivate(gradebook);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const Watchdog watchdog(pid);
+    const ModalWatcher watcher;
+    const PrintProbe probe(*form_);
+    QTest::mouseClick(gradebook.PrintButton(), Qt::LeftButton);
+    ::kill(pid, SIGCONT);
+    EXPECT_FALSE(watchdog.Fired()) << "the print waited for the stalled spooler";
+    ASSERT_EQ(watcher.Boxes().size(), 1u);
+    EXPECT_EQ(watcher.Boxes()[0].text, QStringLiteral("Ошибка при печати."));
+    ASSERT_GT(probe.ticks, 2);
+    EXPECT_EQ(probe.busyTicks, probe.ticks);
+    EXPECT_LT(probe.longestGapMs, 1000);
 }
 
 TEST_F(BusyPrintTest, ALongPrintShowsThePagesLaidOutWhileTheWindowRepaintsAndTakesNoAction) {
