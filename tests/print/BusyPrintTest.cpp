@@ -105,6 +105,17 @@ protected:
         ChooseTest(*form_, QStringLiteral("5А"), QStringLiteral("Физика"), QStringLiteral("12.05.2004"));
     }
 
+    // The report window over the spooler the tests stall, its scheduler's process; 0 when that cannot be.
+    int StartStalled() {
+        Start("VEDATOR_STALLED_CUPS_SERVER", 3);
+        if (IsSkipped() || HasFailure()) {
+            return 0;
+        }
+        const int pid = spooler_->SchedulerPid();
+        EXPECT_GT(pid, 0);
+        return pid;
+    }
+
     void TearDown() override {
         if (spooler_) {
             ::kill(spooler_->SchedulerPid(), SIGCONT);
@@ -161,12 +172,10 @@ private:
 };
 
 TEST_F(BusyPrintTest, AStalledSpoolerGivesThePrintWarningSoonWhileTheWindowRepaintsAndTakesNoAction) {
-    Start("VEDATOR_STALLED_CUPS_SERVER", 3);
-    if (IsSkipped() || HasFailure()) {
+    const int pid = StartStalled();
+    if (pid <= 0) {
         return;
     }
-    const int pid = spooler_->SchedulerPid();
-    ASSERT_GT(pid, 0);
     const QString warning = QStringLiteral("Ошибка при печати.");
     std::unique_ptr<PrintProbe> probe;
 
@@ -204,12 +213,10 @@ TEST_F(BusyPrintTest, AStalledSpoolerGivesThePrintWarningSoonWhileTheWindowRepai
 // The preview asks the spooler for the page first: while a stalled one is waited for, the window repaints and
 // takes no action; then the preview opens on the paper it falls back to.
 TEST_F(BusyPrintTest, APreviewOverAStalledSpoolerRepaintsTheWindowAndTakesNoActionUntilItOpens) {
-    Start("VEDATOR_STALLED_CUPS_SERVER", 3);
-    if (IsSkipped() || HasFailure()) {
+    const int pid = StartStalled();
+    if (pid <= 0) {
         return;
     }
-    const int pid = spooler_->SchedulerPid();
-    ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const Watchdog watchdog(pid);
     const ModalWatcher watcher;
@@ -238,12 +245,10 @@ TEST_F(BusyPrintTest, APreviewOverAStalledSpoolerRepaintsTheWindowAndTakesNoActi
 // The gradebook's print asks the stalled spooler for the page and then for the printer: the windows repaint
 // throughout, never held for a second, until the print's warning.
 TEST_F(BusyPrintTest, AGradebookPrintOverAStalledSpoolerNeverHoldsTheWindowsUntilItsWarning) {
-    Start("VEDATOR_STALLED_CUPS_SERVER", 3);
-    if (IsSkipped() || HasFailure()) {
+    const int pid = StartStalled();
+    if (pid <= 0) {
         return;
     }
-    const int pid = spooler_->SchedulerPid();
-    ASSERT_GT(pid, 0);
     GradebookWindow gradebook(ReadGradebook(DataDirs::At(tmp_.Path()), testkit::Cp("5А"), testkit::Cp("Физика")),
                               testkit::Cp("5А"), testkit::Cp("Физика"));
     ShowAndActivate(gradebook);
