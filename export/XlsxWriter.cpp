@@ -60,7 +60,8 @@ QString ValidSheetName(const QString& wanted) {
 
 WriteResult WriteXlsxFile(const ExportTable& table, const QString& path) {
     QString error;
-    const auto write = reinterpret_cast<WriteSheetFunction>(ModuleFunction(kSheetModule, kWriteSheet, error));
+    const auto write =
+        reinterpret_cast<WriteSheetFunction>(ModuleFunction(kSheetModule, VEDATOR_XLSX_TAG, kWriteSheet, error));
     if (write == nullptr) {
         return WriteResult::Failed(QStringLiteral("the spreadsheet module could not be loaded: %1").arg(error));
     }

@@ -27,7 +27,7 @@ QString LastLoadError() {
 }
 
 // An open module, kept for the rest of the run; nothing when it cannot be opened or is of another version.
-void* OpenModule(const std::string& file, QString& error) {
+void* OpenModule(const std::string& file, const char* tag, QString& error) {
     const auto& dir = ModuleDir();
     if (!dir) {
         error = QStringLiteral("the program's folder is not known");
@@ -35,18 +35,19 @@ void* OpenModule(const std::string& file, QString& error) {
     }
     const std::string path = (*dir / file).string();
     static std::map<std::string, void*> open;
+    void* module = nullptr;
     if (const auto it = open.find(path); it != open.end()) {
-        return it->second;
-    }
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
+        module = it->second;
+    } else if ((module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) == nullptr) {
         error = LastLoadError();
         return nullptr;
     }
-    const auto* version = static_cast<const char*>(::dlsym(module, VEDATOR_MODULE_VERSION_SYMBOL));
-    if (version == nullptr || std::strcmp(version, VEDATOR_VERSION) != 0) {
+    const auto* made = static_cast<const char*>(::dlsym(module, "vedator_module_tag"));
+    if (made == nullptr || std::strcmp(made, tag) != 0) {
         // A module replaced by an upgrade while this program runs: its code may not fit this one.
-        ::dlclose(module);
+        if (open.count(path) == 0) {
+            ::dlclose(module);
+        }
         error = QStringLiteral("%1 belongs to another version of the program; start the program again")
                     .arg(QString::fromStdString(path));
         return nullptr;
@@ -69,9 +70,9 @@ void FindModulesIn(const std::filesystem::path& dir) {
     ModuleDir() = dir;
 }
 
-void* ModuleFunction(const char* file, const char* function, QString& error) {
+void* ModuleFunction(const char* file, const char* tag, const char* function, QString& error) {
     const std::lock_guard lock(Lock());
-    void* module = OpenModule(file, error);
+    void* module = OpenModule(file, tag, error);
     if (module == nullptr) {
         return nullptr;
     }

@@ -13,9 +13,6 @@ void FindModulesBesideExecutable();
 void FindModulesIn(const std::filesystem::path& dir);
 
 // The function of that name in a module, loaded from the module's file in that folder on first use,
-// provided the file comes from this very version of the program. Nothing, and why in `error`, when it
-// cannot be had.
-void* ModuleFunction(const char* file, const char* function, QString& error);
-
-// Each module's mark of the program version it belongs to, compared before any of its functions is used.
-#define VEDATOR_MODULE_VERSION_SYMBOL "vedator_module_version"
+// provided the module's tag is `tag`: it was made with this version of the program and the same header.
+// Nothing, and why in `error`, when it cannot be had.
+void* ModuleFunction(const char* file, const char* tag, const char* function, QString& error);

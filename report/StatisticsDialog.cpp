@@ -55,8 +55,8 @@ QTableWidget* DistributionTable(const ResultStatistics& stats) {
 // The chart from the charts module, or, where the module cannot be had, a line saying why.
 QWidget* DistributionChartOrNote(const ResultStatistics& stats) {
     QString error;
-    if (const auto chart =
-            reinterpret_cast<DistributionChartFunction>(ModuleFunction(kChartModule, kDistributionChart, error))) {
+    if (const auto chart = reinterpret_cast<DistributionChartFunction>(
+            ModuleFunction(kChartModule, VEDATOR_CHARTS_TAG, kDistributionChart, error))) {
         return chart(stats.peoplePerMark, kNoData);
     }
     auto* note = new QLabel(QStringLiteral("Диаграмма недоступна: %1").arg(error));

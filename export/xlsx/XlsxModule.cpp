@@ -109,7 +109,7 @@ bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reaso
 } // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) extern const char vedator_module_version[] = VEDATOR_VERSION;
+__attribute__((visibility("default"))) extern const char vedator_module_tag[] = VEDATOR_MODULE_TAG;
 
 __attribute__((visibility("default"))) bool vedator_write_sheet(const SheetSource& table, const QString& path,
                                                                 QString& reason) {

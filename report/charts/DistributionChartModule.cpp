@@ -59,7 +59,7 @@ QChartView* DistributionChart(const std::map<long long, int>& peoplePerMark, con
 } // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) extern const char vedator_module_version[] = VEDATOR_VERSION;
+__attribute__((visibility("default"))) extern const char vedator_module_tag[] = VEDATOR_MODULE_TAG;
 
 __attribute__((visibility("default"))) QWidget*
 vedator_distribution_chart(const std::map<long long, int>& peoplePerMark, const QString& noData) {

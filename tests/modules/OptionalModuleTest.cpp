@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -20,13 +21,18 @@ public:
 } // namespace
 
 TEST(OptionalModule, TheBuildsModulesLoadAndGiveTheirFunctions) {
-    for (const char* function : {"vedator_write_sheet", "vedator_distribution_chart"}) {
+    const std::tuple<const char*, const char*, const char*> modules[] = {
+        {"vedator-xlsx.so", VEDATOR_XLSX_TAG, "vedator_write_sheet"},
+        {"vedator-charts.so", VEDATOR_CHARTS_TAG, "vedator_distribution_chart"},
+    };
+    for (const auto& [file, tag, function] : modules) {
         QString error;
-        const char* file =
-            std::string_view(function) == "vedator_write_sheet" ? "vedator-xlsx.so" : "vedator-charts.so";
-        EXPECT_NE(ModuleFunction(file, function, error), nullptr) << error.toStdString();
-        EXPECT_EQ(ModuleFunction(file, "no_such_function", error), nullptr);
+        EXPECT_NE(ModuleFunction(file, tag, function, error), nullptr) << error.toStdString();
+        EXPECT_EQ(ModuleFunction(file, tag, "no_such_function", error), nullptr);
         EXPECT_FALSE(error.isEmpty());
+        // The same file, asked for by another make of the program, once it is open.
+        EXPECT_EQ(ModuleFunction(file, "0.0.0+0000000000000001", function, error), nullptr);
+        EXPECT_TRUE(error.contains("belongs to another version of the program")) << error.toStdString();
     }
 }
 
@@ -41,7 +47,7 @@ TEST(OptionalModule, AModuleOfAnotherVersionOrNoneIsRefusedWithTheReason) {
     for (const auto& [dir, reason] : cases) {
         const ModulesIn elsewhere(dir);
         QString error;
-        EXPECT_EQ(ModuleFunction("vedator-xlsx.so", "vedator_write_sheet", error), nullptr);
+        EXPECT_EQ(ModuleFunction("vedator-xlsx.so", VEDATOR_XLSX_TAG, "vedator_write_sheet", error), nullptr);
         EXPECT_TRUE(error.contains(QString::fromUtf8(reason))) << error.toStdString();
 
         TextGridModel grid(2);
