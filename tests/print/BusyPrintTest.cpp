@@ -40,6 +40,7 @@ public:
 
     int ticks = 0;
     int busyTicks = 0;       // the program busy and the pointer saying so
+    int busyUnshown = 0;     // the program busy and the pointer not saying so
     int paintsSeen = 0;      // of the grid, asked for at every tick
     qint64 longestGapMs = 0; // between two ticks, or the start and the first: how long the loop was held
     QString progressText;    // of the print's own window, once it showed
@@ -64,8 +65,8 @@ private:
         sinceTick_.start();
         ++ticks;
         const QCursor* cursor = QGuiApplication::overrideCursor();
-        if (BusyScope::Active() && cursor != nullptr && cursor->shape() == Qt::WaitCursor) {
-            ++busyTicks;
+        if (BusyScope::Active()) {
+            ++(cursor != nullptr && cursor->shape() == Qt::WaitCursor ? busyTicks : busyUnshown);
         }
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->objectName() == QStringLiteral("PrintProgress") && window->isVisible()) {
@@ -221,20 +222,21 @@ TEST_F(BusyPrintTest, APreviewOverAStalledSpoolerRepaintsTheWindowAndTakesNoActi
     const Watchdog watchdog(pid);
     const ModalWatcher watcher;
     const PrintProbe probe(*form_);
-    int ticks = -1;
+    // As the preview shows; a tick may fall between the wait's end and that.
     int busyTicks = -1;
+    int busyUnshown = -1;
     int paints = -1;
     OnNextModal<PrintPreviewDialog>([&](PrintPreviewDialog* preview) {
-        ticks = probe.ticks;
         busyTicks = probe.busyTicks;
+        busyUnshown = probe.busyUnshown;
         paints = probe.paintsSeen;
         preview->close();
     });
     QTest::keySequence(form_->DateCB, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     ::kill(pid, SIGCONT);
     EXPECT_FALSE(watchdog.Fired()) << "the preview waited for the stalled spooler";
-    ASSERT_GT(ticks, 2) << "the window did not repaint while the spooler was asked";
-    EXPECT_EQ(busyTicks, ticks);
+    ASSERT_GT(busyTicks, 2) << "the window did not repaint while the spooler was asked";
+    EXPECT_EQ(busyUnshown, 0);
     EXPECT_GT(paints, 0);
     // "Печать" and "Закрыть", pressed meanwhile, did nothing.
     EXPECT_TRUE(watcher.Boxes().empty());
