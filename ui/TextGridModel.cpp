@@ -114,6 +114,12 @@ void TextGridModel::ReserveText(std::size_t capacity) {
     textCapacity_ = capacity;
 }
 
+void TextGridModel::MakeRoom(std::size_t needed) {
+    if (needed > textCapacity_) {
+        ReserveText(std::max(needed, 2 * textCapacity_));
+    }
+}
+
 void TextGridModel::Reserve(int rows, std::size_t textBytes) {
     rowStart_.reserve(static_cast<std::size_t>(std::max(rows, 0)));
     if (textSize_ + textBytes > textCapacity_) {
@@ -140,7 +146,7 @@ void TextGridModel::WriteRow(std::size_t row, std::span<const std::string_view> 
     for (const std::string_view cell : cells) {
         length += cell.size();
     }
-    if (length > std::numeric_limits<CellEnd>::max()) {
+    if (length > kMostRowBytes) {
         throw std::invalid_argument("a row's text must be shorter than 64 KiB");
     }
     wasted_ += RowBytes(static_cast<int>(row));
@@ -150,9 +156,7 @@ void TextGridModel::WriteRow(std::size_t row, std::span<const std::string_view> 
     }
     const std::size_t start = textSize_;
     const std::size_t needed = start + HeadBytes() + length;
-    if (needed > textCapacity_) {
-        ReserveText(std::max(needed, 2 * textCapacity_));
-    }
+    MakeRoom(needed);
     char* head = text_.get() + start;
     char* out = head + HeadBytes();
     CellEnd end = 0;
@@ -180,19 +184,6 @@ void TextGridModel::SetRow(int row, std::span<const std::string_view> cells) {
     CompactIfWasteful();
 }
 
-void TextGridModel::AppendRow(std::span<const std::string_view> cells) {
-    if (batchDepth_ == 0) {
-        throw std::logic_error("rows are appended within a batch");
-    }
-    rowStart_.push_back(kEmptyRow);
-    try {
-        WriteRow(rowStart_.size() - 1, cells);
-    } catch (...) {
-        rowStart_.pop_back();
-        throw;
-    }
-}
-
 void TextGridModel::PrepareRow(std::size_t mostBytes) {
     if (batchDepth_ == 0) {
         throw std::logic_error("rows are appended within a batch");
@@ -200,10 +191,7 @@ void TextGridModel::PrepareRow(std::size_t mostBytes) {
     if (mostBytes > kMostRowBytes) {
         throw std::invalid_argument("a row's text must be shorter than 64 KiB");
     }
-    const std::size_t needed = textSize_ + HeadBytes() + mostBytes;
-    if (needed > textCapacity_) {
-        ReserveText(std::max(needed, 2 * textCapacity_));
-    }
+    MakeRoom(textSize_ + HeadBytes() + mostBytes);
 }
 
 void TextGridModel::RefuseRow() {

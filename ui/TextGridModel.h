@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,8 +32,6 @@ public:
     void SetCell(int col, int row, std::string_view text);
     // Writes a whole row at once; the row must exist, and its text be shorter than 64 KiB.
     void SetRow(int row, std::span<const std::string_view> cells);
-    // A new last row with these cells, for filling a table within a Batch.
-    void AppendRow(std::span<const std::string_view> cells);
     // A new last row written in place, for filling a large table within a Batch without a copy of each
     // cell: fill(RowText&) writes each cell's text at `out` and calls EndCell() after it, for every column,
     // at most mostBytes (under 64 KiB) in all.
@@ -116,7 +115,9 @@ private:
     void CheckCell(int col, int row) const;
     void WriteRow(std::size_t row, std::span<const std::string_view> cells);
     void ReserveText(std::size_t capacity);
-    static constexpr std::size_t kMostRowBytes = 0xFFFF;
+    // Room for this many bytes of text in all, growing by doubling.
+    void MakeRoom(std::size_t needed);
+    static constexpr std::size_t kMostRowBytes = std::numeric_limits<CellEnd>::max();
     void PrepareRow(std::size_t mostBytes);
     [[noreturn]] static void RefuseRow();
     void CompactIfWasteful();
