@@ -313,24 +313,15 @@ char* TimeOfDayFormat::Write(long long ms, char* out) const {
 }
 
 void TimeOfDayFormat::Append(double testTime, std::string& out) const {
-    const long long ms = MillisOfDay(testTime);
-    if (ms < 0) {
-        return;
-    }
     if (throughLocale_) {
-        out += EncodeCp1251(locale_.toString(QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), format_));
-        return;
-    }
-    // Written in place, with room for three bytes of every number.
-    char buffer[256];
-    if (longest_ <= sizeof buffer) {
-        char* const end = fixedText_ ? WriteFixed(ms, buffer) : Write(ms, buffer);
-        out.append(buffer, static_cast<std::size_t>(end - buffer));
+        if (const long long ms = MillisOfDay(testTime); ms >= 0) {
+            out += EncodeCp1251(locale_.toString(QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), format_));
+        }
         return;
     }
     const std::size_t start = out.size();
     out.resize(start + longest_);
-    out.resize(static_cast<std::size_t>(Write(ms, out.data() + start) - out.data()));
+    out.resize(static_cast<std::size_t>(WriteAt(testTime, out.data() + start) - out.data()));
 }
 
 std::optional<std::size_t> TimeOfDayFormat::MostBytes() const {

@@ -150,12 +150,11 @@ std::size_t RowsFor(const ResultFile& file) {
         std::clamp<off_t>(file.OpenedSize() / result_layout::kRecordSize, 0, kMostReserved));
 }
 
-constexpr std::size_t kMostRowText = 2 * kResultColumns + result_layout::kSurnameChars +
-                                     result_layout::kFirstNameChars + result_layout::kPatronymicChars + 64 + 11 + 11 +
-                                     3;
-
 // Two counts and a mark, in decimal.
 constexpr std::size_t kMostNumberBytes = 11 + 11 + 3;
+constexpr std::size_t kMostRowText = 2 * kResultColumns + result_layout::kSurnameChars +
+                                     result_layout::kFirstNameChars + result_layout::kPatronymicChars + 64 +
+                                     kMostNumberBytes;
 
 } // namespace
 
