@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessCommands.h"
 #include "app/SignalShutdown.h"
+#include "data/DataDirs.h"
 #include "modules/OptionalModule.h"
 #include "ui/Application.h"
 #include "ui/CharacterLocale.h"
@@ -37,15 +38,18 @@ int RunHeadless(HeadlessCommand& command, const DataDirs& dirs, char* programNam
 } // namespace
 
 int main(int argc, char** argv) {
-    FindModulesBesideExecutable();
+    // The program's folder, found once at start: its modules lie there, and by default its data.
+    const DataDirs besideProgram = DataDirs::BesideExecutable();
+    if (besideProgram.AppDir()) {
+        FindModulesIn(*besideProgram.AppDir());
+    }
     const auto headlessCommands = HeadlessCommands();
     const CommandLine commandLine = ParseCommandLine(RawArguments(argc, argv), headlessCommands);
     if (commandLine.ExitStatus) {
         Print(*commandLine.ExitStatus == 0 ? stdout : stderr, commandLine.Message);
         return *commandLine.ExitStatus;
     }
-    const DataDirs dirs =
-        commandLine.DataDir.empty() ? DataDirs::BesideExecutable() : DataDirs::At(commandLine.DataDir);
+    const DataDirs dirs = commandLine.DataDir.empty() ? besideProgram : DataDirs::At(commandLine.DataDir);
     if (commandLine.Headless) {
         return RunHeadless(*commandLine.Headless, dirs, argv[0]);
     }

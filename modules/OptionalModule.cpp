@@ -7,7 +7,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -57,14 +56,6 @@ void* OpenModule(const std::string& file, const char* tag, QString& error) {
 }
 
 } // namespace
-
-void FindModulesBesideExecutable() {
-    std::error_code failed;
-    const auto executable = std::filesystem::canonical("/proc/self/exe", failed);
-    if (!failed) {
-        ModuleDir() = executable.parent_path();
-    }
-}
 
 void FindModulesIn(const std::filesystem::path& dir) {
     ModuleDir() = dir;

@@ -6,10 +6,8 @@
 // Parts of the program that only some commands need (spreadsheets, charts) live in modules of their own,
 // loaded on first use: the libraries they bring would otherwise be loaded and bound at every start.
 
-// Remembers where the modules are: beside the running executable. Called once at start, while the
-// executable's path still names it.
-void FindModulesBesideExecutable();
-// Or in this folder (tests, benchmarks: the build's program folder).
+// Remembers where the modules are: the running program's folder, found at start (tests and benchmarks: the
+// build's program folder). Until then no module is loaded.
 void FindModulesIn(const std::filesystem::path& dir);
 
 // The function of that name in a module, loaded from the module's file in that folder on first use,
