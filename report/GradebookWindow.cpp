@@ -189,7 +189,7 @@ void GradebookWindow::Print() {
     {
         const BusyScope busy;
         PrintFeedback feedback;
-        feedback.keepAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        feedback.keepAlive = &BusyScope::KeepPainting;
         const QPageLayout page = GradebookOutput::Page(feedback.keepAlive);
         printed = PrintLines(Output().Lines(page), page.orientation(), feedback);
     }

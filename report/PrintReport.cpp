@@ -58,7 +58,7 @@ private:
         if (isHidden() && started_.elapsed() >= kMomentMs) {
             show();
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        BusyScope::KeepPainting();
     }
 
     QLabel* label_ = nullptr;

@@ -14,8 +14,6 @@
 #include "ui/DropDownList.h"
 #include "ui/TextGrid.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 // What the lists hold now: the title "Печать" gives its report.
@@ -29,8 +27,7 @@ void ShowPreview(TReportForm& form) {
         const BusyScope busy;
         const TestNames title = ListedTest(form);
         // The spooler is asked for the page: the windows repaint while it answers, or until it is given up on.
-        const QPageLayout page = ReportPageLayout(
-            QPageLayout::Portrait, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        const QPageLayout page = ReportPageLayout(QPageLayout::Portrait, &BusyScope::KeepPainting);
         pages =
             std::make_unique<LaidOutLines>(BuildReportLines(form.Grid(), title.group, title.subject, title.date), page);
     }

@@ -33,3 +33,7 @@ BusyScope::~BusyScope() {
 bool BusyScope::Active() {
     return depth > 0;
 }
+
+void BusyScope::KeepPainting() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -11,4 +11,7 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 
     static bool Active();
+    // Lets the windows repaint in the middle of long work: events other than the user's input are processed
+    // (input waits until the work is done); handlers reached meanwhile are dropped while a scope exists.
+    static void KeepPainting();
 };
