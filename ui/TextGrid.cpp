@@ -1,5 +1,6 @@
 #include "ui/TextGrid.h"
 
+#include "ui/BandedScrollBarStyle.h"
 #include "ui/GridClipboard.h"
 #include "ui/TextGridDelegate.h"
 #include "ui/TextGridLines.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 
 TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
@@ -20,6 +22,9 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (QStyle* banded = BandedScrollBarStyle::ForApplicationStyle(this)) {
+        verticalScrollBar()->setStyle(banded);
+    }
     setWordWrap(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

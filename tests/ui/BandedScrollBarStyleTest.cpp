@@ -1,0 +1,187 @@
+#include "ui/BandedScrollBarStyle.h"
+#include "ui/TextGrid.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Bar {
+    const char* name;
+    Qt::Orientation orientation;
+    QSize size;
+    int maximum;
+    int pageStep;
+    int value;
+    std::function<void(QStyleOptionSlider&)> state = [](QStyleOptionSlider&) {};
+};
+
+QStyleOptionSlider OptionFor(const Bar& bar) {
+    QStyleOptionSlider option;
+    option.palette = QApplication::palette();
+    option.direction = Qt::LeftToRight;
+    option.state = QStyle::State_Enabled | QStyle::State_Active;
+    if (bar.orientation == Qt::Horizontal) {
+        option.state |= QStyle::State_Horizontal;
+    }
+    option.orientation = bar.orientation;
+    option.rect = QRect(QPoint(0, 0), bar.size);
+    option.minimum = 0;
+    option.maximum = bar.maximum;
+    option.pageStep = bar.pageStep;
+    option.singleStep = 1;
+    option.sliderPosition = bar.value;
+    option.sliderValue = bar.value;
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    bar.state(option);
+    return option;
+}
+
+// The bar drawn by a style over a speckled background, at an offset, through a painter set up by arrange, and
+// cut at the bar's edges as its widget's paint is.
+QImage Paint(const QStyle& style, const QStyleOptionSlider& option, const std::function<void(QPainter&)>& arrange) {
+    QWidget widget;
+    widget.resize(option.rect.size());
+    QImage image(option.rect.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, (x * 7 + y * 13) % 5 == 0 ? qRgba(0, 0, 80, 80) : qRgb(250, 240, 200));
+        }
+    }
+    QPainter painter(&image);
+    arrange(painter);
+    painter.setClipRect(option.rect);
+    style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &widget);
+    return image;
+}
+
+const Bar kBars[] = {
+    {"a long table's bar at the top", Qt::Vertical, {14, 423}, 976, 17, 0},
+    {"in the middle", Qt::Vertical, {14, 423}, 976, 17, 480},
+    {"at the end", Qt::Vertical, {14, 423}, 976, 17, 976},
+    {"a slider longer than a band", Qt::Vertical, {14, 423}, 4, 17, 2},
+    {"not a whole band at the end", Qt::Vertical, {16, 1001}, 300, 40, 123},
+    {"the slider pressed",
+     Qt::Vertical,
+     {14, 423},
+     976,
+     17,
+     300,
+     [](QStyleOptionSlider& o) {
+         o.activeSubControls = QStyle::SC_ScrollBarSlider;
+         o.state |= QStyle::State_Sunken;
+     }},
+    {"the pointer over the lower arrow",
+     Qt::Vertical,
+     {14, 423},
+     976,
+     17,
+     300,
+     [](QStyleOptionSlider& o) {
+         o.activeSubControls = QStyle::SC_ScrollBarAddLine;
+         o.state |= QStyle::State_MouseOver;
+     }},
+    {"disabled",
+     Qt::Vertical,
+     {14, 423},
+     976,
+     17,
+     300,
+     [](QStyleOptionSlider& o) { o.state &= ~QStyle::State_Enabled; }},
+    {"an inactive window",
+     Qt::Vertical,
+     {14, 423},
+     976,
+     17,
+     300,
+     [](QStyleOptionSlider& o) { o.state &= ~QStyle::State_Active; }},
+};
+
+} // namespace
+
+// Every pixel as the style paints the bar whole, for bars painted in several bands and at an offset; a bar that
+// is short, or a painter that scales, is left to the style whole.
+TEST(BandedScrollBarStyle, PaintsEveryBarAsItsStyleDoes) {
+    for (const QString& name : {QStringLiteral("Fusion")}) {
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(name));
+        const std::unique_ptr<QStyle> banded(BandedScrollBarStyle::Create(name, nullptr));
+        ASSERT_NE(banded, nullptr) << name.toStdString();
+        for (const Bar& bar : kBars) {
+            SCOPED_TRACE(name.toStdString() + ": " + bar.name);
+            const QStyleOptionSlider option = OptionFor(bar);
+            const auto offset = [](QPainter& p) { p.translate(7, 13); };
+            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QPainter probePainter(&probe);
+            offset(probePainter);
+            QWidget widget;
+            widget.resize(option.rect.size());
+            EXPECT_GT(BandedScrollBarStyle::Bands(option, probePainter, &widget), 3);
+            const QImage ours = Paint(*banded, option, offset);
+            const QImage theirs = Paint(*plain, option, offset);
+            for (int y = 0, n = 0; y < ours.height(); ++y)
+                for (int x = 0; x < ours.width(); ++x)
+                    if (ours.pixel(x, y) != theirs.pixel(x, y) && n++ < 5)
+                        ADD_FAILURE() << x << "," << y << " " << std::hex << ours.pixel(x, y) << " "
+                                      << theirs.pixel(x, y);
+            EXPECT_TRUE(ours == theirs);
+            EXPECT_FALSE(ours == Paint(*plain, option, [](QPainter& p) { p.translate(7, 12); }))
+                << "a bar one pixel higher must differ, or the comparison proves nothing";
+        }
+        const QStyleOptionSlider shortBar = OptionFor({"short", Qt::Vertical, {14, 95}, 100, 10, 5});
+        const QStyleOptionSlider tall = OptionFor(kBars[0]);
+        QWidget shortWidget;
+        shortWidget.resize(shortBar.rect.size());
+        QWidget tallWidget;
+        tallWidget.resize(tall.rect.size());
+        QWidget wider;
+        wider.resize(tall.rect.size() + QSize(1, 0));
+        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&probe);
+        EXPECT_EQ(BandedScrollBarStyle::Bands(shortBar, painter, &shortWidget), 1);
+        EXPECT_EQ(BandedScrollBarStyle::Bands(tall, painter, &wider), 1) << "a part of a widget";
+        EXPECT_EQ(BandedScrollBarStyle::Bands(tall, painter, nullptr), 1) << "no widget";
+        QStyleOptionSlider horizontal = tall;
+        horizontal.orientation = Qt::Horizontal;
+        horizontal.rect = horizontal.rect.transposed();
+        QWidget wide;
+        wide.resize(horizontal.rect.size());
+        EXPECT_EQ(BandedScrollBarStyle::Bands(horizontal, painter, &wide), 1) << "horizontal";
+        painter.translate(0.5, 0);
+        EXPECT_EQ(BandedScrollBarStyle::Bands(tall, painter, &tallWidget), 1) << "between pixels";
+        painter.resetTransform();
+        painter.scale(2, 2);
+        EXPECT_EQ(BandedScrollBarStyle::Bands(tall, painter, &tallWidget), 1) << "scaled";
+        painter.end();
+        const auto scaled = [](QPainter& p) { p.scale(1.5, 1.5); };
+        EXPECT_TRUE(Paint(*banded, tall, scaled) == Paint(*plain, tall, scaled));
+    }
+    EXPECT_EQ(BandedScrollBarStyle::Create("Windows", nullptr), nullptr);
+}
+
+// The grid's own scroll bar goes through the banded style and looks as the application's style paints it.
+TEST(BandedScrollBarStyle, TheGridsScrollBarLooksAsTheApplicationsStyleDraws) {
+    TextGridModel grid(3);
+    grid.SetRowCount(1000);
+    TextGrid view;
+    view.SetGridModel(&grid);
+    view.resize(300, 425);
+    view.show();
+    QApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_NE(qobject_cast<BandedScrollBarStyle*>(bar->style()), nullptr);
+    bar->setValue(200);
+    QImage ours(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    bar->render(&ours);
+    bar->setStyle(QApplication::style());
+    QImage plain(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    bar->render(&plain);
+    EXPECT_TRUE(ours == plain);
+}

@@ -1,0 +1,72 @@
+#include "ui/BandedScrollBarStyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One line less than the raster engine splits across its threads.
+constexpr int kBandLines = 95;
+
+bool AtWholePixels(const QPainter& painter) {
+    const QTransform transform = painter.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy());
+}
+
+} // namespace
+
+BandedScrollBarStyle::BandedScrollBarStyle(const QString& key) : QProxyStyle(key) {}
+
+BandedScrollBarStyle* BandedScrollBarStyle::Create(const QString& styleName, QObject* parent) {
+    if (styleName.compare("fusion", Qt::CaseInsensitive) != 0) {
+        return nullptr;
+    }
+    auto* style = new BandedScrollBarStyle(styleName);
+    style->setParent(parent);
+    return style;
+}
+
+BandedScrollBarStyle* BandedScrollBarStyle::ForApplicationStyle(QObject* parent) {
+    return Create(QApplication::style()->name(), parent);
+}
+
+int BandedScrollBarStyle::Bands(const QStyleOptionSlider& bar, const QPainter& painter, const QWidget* widget) {
+    const bool plain = painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const bool wholeWidget = widget != nullptr && bar.rect == widget->rect();
+    if (!plain || !wholeWidget || bar.orientation != Qt::Vertical || !AtWholePixels(painter) ||
+        bar.rect.height() <= kBandLines) {
+        return 1;
+    }
+    return (bar.rect.height() + kBandLines - 1) / kBandLines;
+}
+
+void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                              QPainter* painter, const QWidget* widget) const {
+    const auto* bar = control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider*>(option) : nullptr;
+    if (bar == nullptr || Bands(*bar, *painter, widget) == 1) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const QRect whole = bar->rect;
+    if (band_.size() != QSize(whole.width(), kBandLines)) {
+        band_ = QImage(whole.width(), kBandLines, QImage::Format_ARGB32_Premultiplied);
+    }
+    for (int top = whole.top(); top <= whole.bottom(); top += kBandLines) {
+        const QRect part(whole.left(), top, whole.width(), std::min(kBandLines, whole.bottom() + 1 - top));
+        band_.fill(Qt::transparent);
+        {
+            QPainter bandPainter(&band_);
+            bandPainter.setRenderHints(painter->renderHints());
+            bandPainter.setLayoutDirection(painter->layoutDirection());
+            bandPainter.translate(-part.topLeft());
+            QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
+        }
+        painter->drawImage(part.topLeft(), band_, QRect(QPoint(0, 0), part.size()));
+    }
+}
