@@ -127,8 +127,12 @@ void TextGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     const auto& grid = static_cast<const TextGridModel&>(*index.model());
     const QStyle& style = *(option.widget != nullptr ? option.widget->style() : QApplication::style());
-    // With the decoration shown selected, the panel is the cell's whole rectangle: it needs no text.
-    style.drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+    // With the decoration shown selected, the panel is the cell's whole rectangle: it needs no text. The common
+    // panel of a cell that is not selected, with no brush of its own, is nothing; asking Fusion for it costs
+    // three colours derived afresh in every cell.
+    if (option.state & QStyle::State_Selected) {
+        style.drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+    }
     const QString text = DecodeCp1251(grid.Cell(index.column(), index.row() + 1));
     if (!text.isEmpty()) {
         DrawText(painter, option, text, style);
