@@ -1,9 +1,9 @@
 #include "ui/TextGrid.h"
 
-#include "ui/BandedScrollBarStyle.h"
 #include "ui/GridClipboard.h"
 #include "ui/TextGridDelegate.h"
 #include "ui/TextGridLines.h"
+#include "ui/TextGridStyle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,8 +22,9 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
     setTabKeyNavigation(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    if (QStyle* banded = BandedScrollBarStyle::ForApplicationStyle(this)) {
-        verticalScrollBar()->setStyle(banded);
+    if (QStyle* style = TextGridStyle::ForApplicationStyle(this)) {
+        setStyle(style);
+        verticalScrollBar()->setStyle(style);
     }
     setWordWrap(false);
     verticalHeader()->hide();
@@ -67,7 +68,14 @@ QPoint TextGrid::KeyboardMenuPos() const {
 }
 
 void TextGrid::paintEvent(QPaintEvent* event) {
+    auto* delegate = qobject_cast<TextGridDelegate*>(itemDelegate());
+    if (delegate != nullptr) {
+        delegate->BeginPaint();
+    }
     QTableView::paintEvent(event);
+    if (delegate != nullptr) {
+        delegate->EndPaint();
+    }
     if (!showGrid() || gridStyle() != Qt::NoPen) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "text/Cp1251.h"
 #include "ui/TextGridModel.h"
+#include "ui/TextGridStyle.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -11,9 +12,11 @@
 
 namespace {
 
-// The styles whose item drawing is QCommonStyle's own; the panel and the focus frame are still theirs.
+// The styles whose item drawing is QCommonStyle's own; the panel and the focus frame are still theirs. The
+// grid's own style draws items as the style it stands for.
 bool DrawsItemsTheCommonWay(const QStyle& style) {
-    const char* const name = style.metaObject()->className();
+    const auto* grids = qobject_cast<const TextGridStyle*>(&style);
+    const char* const name = (grids != nullptr ? *grids->baseStyle() : style).metaObject()->className();
     return std::strcmp(name, "QFusionStyle") == 0 || std::strcmp(name, "QWindowsStyle") == 0;
 }
 
@@ -44,20 +47,25 @@ void LayOutOneLine(QTextLayout& layout, int width) {
     layout.endLayout();
 }
 
-// The line as the style lays it out: at the left of the cell less its margins, centred by the height of the
-// line's box, and cut with an ellipsis when wider than that. The common line is shaped once, for measuring and
-// drawing both; only a cut one is laid out again.
-void DrawText(QPainter* painter, const QStyleOptionViewItem& option, const QString& text, const QStyle& style) {
-    const int margin = style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
-    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+QTextOption LineOption(const QStyleOptionViewItem& option) {
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(option.direction);
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    return textOption;
+}
 
-    QTextLayout layout(text, option.font);
-    layout.setTextOption(textOption);
-    LayOutOneLine(layout, textRect.width());
+int TextMargin(const QStyleOptionViewItem& option, const QStyle& style) {
+    return style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+}
+
+// The line as the style lays it out: at the left of the cell less its margins, centred by the height of the
+// line's box, and cut with an ellipsis when wider than that. The common line is shaped once, for measuring and
+// drawing both; only a cut one is laid out again.
+void DrawText(QPainter* painter, const QStyleOptionViewItem& option, const QString& text, const QTextLayout& layout,
+              const QStyle& style) {
+    const int margin = TextMargin(option, style);
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     const QRectF box = layout.boundingRect();
     const QRect layoutRect =
         QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment, box.size().toSize(), textRect);
@@ -78,7 +86,7 @@ void DrawText(QPainter* painter, const QStyleOptionViewItem& option, const QStri
     }
     if (tooWide) {
         QTextLayout elided(QFontMetrics(option.font).elidedText(text, Qt::ElideRight, textRect.width()), option.font);
-        elided.setTextOption(textOption);
+        elided.setTextOption(LineOption(option));
         LayOutOneLine(elided, textRect.width());
         elided.draw(painter, position);
     } else {
@@ -135,9 +143,45 @@ void TextGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     const QString text = DecodeCp1251(grid.Cell(index.column(), index.row() + 1));
     if (!text.isEmpty()) {
-        DrawText(painter, option, text, style);
+        const int width = option.rect.width() - 2 * TextMargin(option, style);
+        if (painting_) {
+            DrawText(painter, option, text, Shaped(text, option.font, LineOption(option), width), style);
+        } else {
+            QTextLayout layout(text, option.font);
+            layout.setTextOption(LineOption(option));
+            LayOutOneLine(layout, width);
+            DrawText(painter, option, text, layout, style);
+        }
     }
     if (option.state & QStyle::State_HasFocus) {
         DrawFocusFrame(painter, option, index, text, style);
     }
+}
+
+TextGridDelegate::~TextGridDelegate() = default;
+
+void TextGridDelegate::BeginPaint() {
+    painting_ = true;
+}
+
+void TextGridDelegate::EndPaint() {
+    painting_ = false;
+    shaped_.clear();
+}
+
+// A plain cell's line depends on its text and font alone: its option is the same in every such cell, and its
+// width only decides whether it is cut, which DrawText asks afresh in every cell.
+const QTextLayout& TextGridDelegate::Shaped(const QString& text, const QFont& font, const QTextOption& textOption,
+                                            int width) const {
+    if (!(font == shapedFont_)) {
+        shaped_.clear();
+        shapedFont_ = font;
+    }
+    auto& layout = shaped_[text];
+    if (layout == nullptr) {
+        layout = std::make_unique<QTextLayout>(text, font);
+        layout->setTextOption(textOption);
+        LayOutOneLine(*layout, width);
+    }
+    return *layout;
 }

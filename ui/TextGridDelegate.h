@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
+#include <memory>
+#include <unordered_map>
+
+#include <QTextLayout>
 
 // Paints the cells of a TextGridModel as the stock delegate does under the styles that draw items the
 // common way (Fusion, Windows), pixel for pixel, but shapes each cell's text once instead of four or five
@@ -15,4 +20,17 @@ public:
     // Whether this cell is painted here rather than by the stock delegate.
     bool PaintsItself(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Between these, a text is shaped once and drawn again from its shape wherever it shows: one paint of a
+    // table sees the same marks, counts and names many times over. Nothing is kept from one paint to the next.
+    void BeginPaint();
+    void EndPaint();
+    ~TextGridDelegate() override;
+
+private:
+    const QTextLayout& Shaped(const QString& text, const QFont& font, const QTextOption& textOption, int width) const;
+
+    bool painting_ = false;
+    mutable QFont shapedFont_;
+    mutable std::unordered_map<QString, std::unique_ptr<QTextLayout>> shaped_;
 };

@@ -1,9 +1,10 @@
-#include "ui/BandedScrollBarStyle.h"
+#include "ui/TextGridStyle.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QStyleOptionViewItem>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -21,22 +22,22 @@ bool AtWholePixels(const QPainter& painter) {
 
 } // namespace
 
-BandedScrollBarStyle::BandedScrollBarStyle(const QString& key) : QProxyStyle(key) {}
+TextGridStyle::TextGridStyle(const QString& key) : QProxyStyle(key) {}
 
-BandedScrollBarStyle* BandedScrollBarStyle::Create(const QString& styleName, QObject* parent) {
+TextGridStyle* TextGridStyle::Create(const QString& styleName, QObject* parent) {
     if (styleName.compare("fusion", Qt::CaseInsensitive) != 0) {
         return nullptr;
     }
-    auto* style = new BandedScrollBarStyle(styleName);
+    auto* style = new TextGridStyle(styleName);
     style->setParent(parent);
     return style;
 }
 
-BandedScrollBarStyle* BandedScrollBarStyle::ForApplicationStyle(QObject* parent) {
+TextGridStyle* TextGridStyle::ForApplicationStyle(QObject* parent) {
     return Create(QApplication::style()->name(), parent);
 }
 
-int BandedScrollBarStyle::Bands(const QStyleOptionSlider& bar, const QPainter& painter, const QWidget* widget) {
+int TextGridStyle::Bands(const QStyleOptionSlider& bar, const QPainter& painter, const QWidget* widget) {
     const bool plain = painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
     const bool wholeWidget = widget != nullptr && bar.rect == widget->rect();
     if (!plain || !wholeWidget || bar.orientation != Qt::Vertical || !AtWholePixels(painter) ||
@@ -46,8 +47,8 @@ int BandedScrollBarStyle::Bands(const QStyleOptionSlider& bar, const QPainter& p
     return (bar.rect.height() + kBandLines - 1) / kBandLines;
 }
 
-void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                              QPainter* painter, const QWidget* widget) const {
+void TextGridStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                       const QWidget* widget) const {
     const auto* bar = control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider*>(option) : nullptr;
     if (bar == nullptr || Bands(*bar, *painter, widget) == 1) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
@@ -69,4 +70,15 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
         }
         painter->drawImage(part.topLeft(), band_, QRect(QPoint(0, 0), part.size()));
     }
+}
+
+void TextGridStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const {
+    if (element == PE_PanelItemViewRow) {
+        const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (item != nullptr && !(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate)) {
+            return;
+        }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

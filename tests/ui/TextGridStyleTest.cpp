@@ -1,4 +1,4 @@
-#include "ui/BandedScrollBarStyle.h"
+#include "ui/TextGridStyle.h"
 #include "ui/TextGrid.h"
 
 #include <QApplication>
@@ -108,10 +108,10 @@ const Bar kBars[] = {
 
 // Every pixel as the style paints the bar whole, for bars painted in several bands and at an offset; a bar that
 // is short, or a painter that scales, is left to the style whole.
-TEST(BandedScrollBarStyle, PaintsEveryBarAsItsStyleDoes) {
+TEST(TextGridStyle, PaintsEveryBarAsItsStyleDoes) {
     for (const QString& name : {QStringLiteral("Fusion")}) {
         const std::unique_ptr<QStyle> plain(QStyleFactory::create(name));
-        const std::unique_ptr<QStyle> banded(BandedScrollBarStyle::Create(name, nullptr));
+        const std::unique_ptr<QStyle> banded(TextGridStyle::Create(name, nullptr));
         ASSERT_NE(banded, nullptr) << name.toStdString();
         for (const Bar& bar : kBars) {
             SCOPED_TRACE(name.toStdString() + ": " + bar.name);
@@ -122,7 +122,7 @@ TEST(BandedScrollBarStyle, PaintsEveryBarAsItsStyleDoes) {
             offset(probePainter);
             QWidget widget;
             widget.resize(option.rect.size());
-            EXPECT_GT(BandedScrollBarStyle::Bands(option, probePainter, &widget), 3);
+            EXPECT_GT(TextGridStyle::Bands(option, probePainter, &widget), 3);
             const QImage ours = Paint(*banded, option, offset);
             const QImage theirs = Paint(*plain, option, offset);
             for (int y = 0, n = 0; y < ours.height(); ++y)
@@ -144,29 +144,29 @@ TEST(BandedScrollBarStyle, PaintsEveryBarAsItsStyleDoes) {
         wider.resize(tall.rect.size() + QSize(1, 0));
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&probe);
-        EXPECT_EQ(BandedScrollBarStyle::Bands(shortBar, painter, &shortWidget), 1);
-        EXPECT_EQ(BandedScrollBarStyle::Bands(tall, painter, &wider), 1) << "a part of a widget";
-        EXPECT_EQ(BandedScrollBarStyle::Bands(tall, painter, nullptr), 1) << "no widget";
+        EXPECT_EQ(TextGridStyle::Bands(shortBar, painter, &shortWidget), 1);
+        EXPECT_EQ(TextGridStyle::Bands(tall, painter, &wider), 1) << "a part of a widget";
+        EXPECT_EQ(TextGridStyle::Bands(tall, painter, nullptr), 1) << "no widget";
         QStyleOptionSlider horizontal = tall;
         horizontal.orientation = Qt::Horizontal;
         horizontal.rect = horizontal.rect.transposed();
         QWidget wide;
         wide.resize(horizontal.rect.size());
-        EXPECT_EQ(BandedScrollBarStyle::Bands(horizontal, painter, &wide), 1) << "horizontal";
+        EXPECT_EQ(TextGridStyle::Bands(horizontal, painter, &wide), 1) << "horizontal";
         painter.translate(0.5, 0);
-        EXPECT_EQ(BandedScrollBarStyle::Bands(tall, painter, &tallWidget), 1) << "between pixels";
+        EXPECT_EQ(TextGridStyle::Bands(tall, painter, &tallWidget), 1) << "between pixels";
         painter.resetTransform();
         painter.scale(2, 2);
-        EXPECT_EQ(BandedScrollBarStyle::Bands(tall, painter, &tallWidget), 1) << "scaled";
+        EXPECT_EQ(TextGridStyle::Bands(tall, painter, &tallWidget), 1) << "scaled";
         painter.end();
         const auto scaled = [](QPainter& p) { p.scale(1.5, 1.5); };
         EXPECT_TRUE(Paint(*banded, tall, scaled) == Paint(*plain, tall, scaled));
     }
-    EXPECT_EQ(BandedScrollBarStyle::Create("Windows", nullptr), nullptr);
+    EXPECT_EQ(TextGridStyle::Create("Windows", nullptr), nullptr);
 }
 
-// The grid's own scroll bar goes through the banded style and looks as the application's style paints it.
-TEST(BandedScrollBarStyle, TheGridsScrollBarLooksAsTheApplicationsStyleDraws) {
+// The grid and its scroll bar paint with the grid's style, and the bar looks as the application's style paints it.
+TEST(TextGridStyle, TheGridsScrollBarLooksAsTheApplicationsStyleDraws) {
     TextGridModel grid(3);
     grid.SetRowCount(1000);
     TextGrid view;
@@ -176,7 +176,8 @@ TEST(BandedScrollBarStyle, TheGridsScrollBarLooksAsTheApplicationsStyleDraws) {
     QApplication::processEvents();
     QScrollBar* bar = view.verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
-    ASSERT_NE(qobject_cast<BandedScrollBarStyle*>(bar->style()), nullptr);
+    ASSERT_NE(qobject_cast<TextGridStyle*>(bar->style()), nullptr);
+    ASSERT_EQ(view.style(), bar->style());
     bar->setValue(200);
     QImage ours(bar->size(), QImage::Format_ARGB32_Premultiplied);
     bar->render(&ours);
@@ -184,4 +185,46 @@ TEST(BandedScrollBarStyle, TheGridsScrollBarLooksAsTheApplicationsStyleDraws) {
     QImage plain(bar->size(), QImage::Format_ARGB32_Premultiplied);
     bar->render(&plain);
     EXPECT_TRUE(ours == plain);
+}
+
+// The row panel QTableView asks for behind every cell: nothing unless selected or alternate, as the style has it.
+TEST(TextGridStyle, PaintsTheRowPanelAsItsStyleDoes) {
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create("Fusion"));
+    const std::unique_ptr<QStyle> ours(TextGridStyle::Create("Fusion", nullptr));
+    using Feature = QStyleOptionViewItem::ViewItemFeature;
+    const struct {
+        const char* name;
+        QStyle::State state;
+        QStyleOptionViewItem::ViewItemFeatures features;
+        bool drawn;
+    } rows[] = {
+        {"plain", QStyle::State_Enabled | QStyle::State_Active, {}, false},
+        {"plain, inactive", QStyle::State_Enabled, {}, false},
+        {"selected", QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected, {}, true},
+        {"selected, inactive", QStyle::State_Enabled | QStyle::State_Selected, {}, true},
+        {"alternate", QStyle::State_Enabled | QStyle::State_Active, Feature::Alternate, true},
+        {"disabled, selected", QStyle::State_Selected, {}, true},
+    };
+    QWidget widget;
+    QImage empty(40, 20, QImage::Format_ARGB32_Premultiplied);
+    empty.fill(Qt::transparent);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStyleOptionViewItem option;
+        option.palette = QApplication::palette();
+        option.palette.setBrush(QPalette::AlternateBase, Qt::darkCyan);
+        option.rect = QRect(2, 3, 30, 12);
+        option.state = row.state;
+        option.features = row.features;
+        option.showDecorationSelected = true;
+        auto paint = [&](const QStyle& style) {
+            QImage image = empty;
+            QPainter painter(&image);
+            style.drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, &widget);
+            return image;
+        };
+        const QImage image = paint(*ours);
+        EXPECT_TRUE(image == paint(*plain));
+        EXPECT_EQ(image != empty, row.drawn);
+    }
 }
