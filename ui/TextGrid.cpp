@@ -2,6 +2,7 @@
 
 #include "ui/GridClipboard.h"
 #include "ui/TextGridDelegate.h"
+#include "ui/TextGridHeader.h"
 #include "ui/TextGridLines.h"
 #include "ui/TextGridStyle.h"
 
@@ -16,6 +17,10 @@
 #include <QStyle>
 
 TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
+    auto* header = new TextGridHeader(Qt::Horizontal, this);
+    // As QTableView's own header: a click on a column's label selects the column.
+    header->setSectionsClickable(true);
+    setHorizontalHeader(header);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
