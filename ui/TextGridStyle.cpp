@@ -54,6 +54,15 @@ void TextGridStyle::drawComplexControl(ComplexControl control, const QStyleOptio
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
+    // Only the groove, and a slider longer than a band, reach across bands. The rest is drawn once, after them,
+    // as the style draws it after the groove and the slider.
+    QStyleOptionSlider banded(*bar);
+    banded.subControls &= SC_ScrollBarGroove;
+    if (subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget).height() > kBandLines) {
+        banded.subControls |= bar->subControls & SC_ScrollBarSlider;
+    }
+    QStyleOptionSlider rest(*bar);
+    rest.subControls &= ~banded.subControls;
     const QRect whole = bar->rect;
     if (band_.size() != QSize(whole.width(), kBandLines)) {
         band_ = QImage(whole.width(), kBandLines, QImage::Format_ARGB32_Premultiplied);
@@ -66,9 +75,12 @@ void TextGridStyle::drawComplexControl(ComplexControl control, const QStyleOptio
             bandPainter.setRenderHints(painter->renderHints());
             bandPainter.setLayoutDirection(painter->layoutDirection());
             bandPainter.translate(-part.topLeft());
-            QProxyStyle::drawComplexControl(control, option, &bandPainter, widget);
+            QProxyStyle::drawComplexControl(control, &banded, &bandPainter, widget);
         }
         painter->drawImage(part.topLeft(), band_, QRect(QPoint(0, 0), part.size()));
+    }
+    if (rest.subControls != SC_None) {
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
     }
 }
 
