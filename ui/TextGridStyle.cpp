@@ -58,12 +58,30 @@ void TextGridStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     // as the style draws it after the groove and the slider.
     QStyleOptionSlider banded(*bar);
     banded.subControls &= SC_ScrollBarGroove;
-    if (subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget).height() > kBandLines) {
+    const bool longSlider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget).height() > kBandLines;
+    if (longSlider) {
         banded.subControls |= bar->subControls & SC_ScrollBarSlider;
     }
     QStyleOptionSlider rest(*bar);
     rest.subControls &= ~banded.subControls;
-    const QRect whole = bar->rect;
+    if (banded.subControls == SC_ScrollBarGroove && !styleHint(SH_ScrollBar_Transient, bar, widget)) {
+        // Put in place a band at a time too: a painter whose clip is not one rectangle spreads an image's lines
+        // across threads as it does a fill's.
+        const QImage& groove = Groove(banded, *painter, widget);
+        for (int top = 0; top < groove.height(); top += kBandLines) {
+            const QRect part(0, top, groove.width(), std::min(kBandLines, groove.height() - top));
+            painter->drawImage(bar->rect.topLeft() + part.topLeft(), groove, part);
+        }
+    } else if (banded.subControls != SC_None) {
+        PaintInBands(banded, *painter, widget);
+    }
+    if (rest.subControls != SC_None) {
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+    }
+}
+
+void TextGridStyle::PaintInBands(const QStyleOptionSlider& bar, QPainter& painter, const QWidget* widget) const {
+    const QRect whole = bar.rect;
     if (band_.size() != QSize(whole.width(), kBandLines)) {
         band_ = QImage(whole.width(), kBandLines, QImage::Format_ARGB32_Premultiplied);
     }
@@ -72,16 +90,38 @@ void TextGridStyle::drawComplexControl(ComplexControl control, const QStyleOptio
         band_.fill(Qt::transparent);
         {
             QPainter bandPainter(&band_);
-            bandPainter.setRenderHints(painter->renderHints());
-            bandPainter.setLayoutDirection(painter->layoutDirection());
+            bandPainter.setRenderHints(painter.renderHints());
+            bandPainter.setLayoutDirection(painter.layoutDirection());
             bandPainter.translate(-part.topLeft());
-            QProxyStyle::drawComplexControl(control, &banded, &bandPainter, widget);
+            QProxyStyle::drawComplexControl(CC_ScrollBar, &bar, &bandPainter, widget);
         }
-        painter->drawImage(part.topLeft(), band_, QRect(QPoint(0, 0), part.size()));
+        painter.drawImage(part.topLeft(), band_, QRect(QPoint(0, 0), part.size()));
     }
-    if (rest.subControls != SC_None) {
-        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+}
+
+// A steady groove looks the same at every paint: it depends on the bar's size, its colours and the painter's
+// hints, and on nothing the user moves.
+const QImage& TextGridStyle::Groove(const QStyleOptionSlider& groove, const QPainter& painter,
+                                    const QWidget* widget) const {
+    const GrooveKey key{groove.rect.size(),
+                        groove.palette.cacheKey(),
+                        groove.palette.currentColorGroup(),
+                        groove.fontMetrics.fontDpi(),
+                        painter.renderHints(),
+                        groove.state & (State_Enabled | State_Active),
+                        groove.direction};
+    if (grooveKey_ == key) {
+        return groove_;
     }
+    groove_ = QImage(groove.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    groove_.fill(Qt::transparent);
+    QPainter cache(&groove_);
+    cache.setRenderHints(painter.renderHints());
+    cache.setLayoutDirection(painter.layoutDirection());
+    cache.translate(-groove.rect.topLeft());
+    PaintInBands(groove, cache, widget);
+    grooveKey_ = key;
+    return groove_;
 }
 
 void TextGridStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

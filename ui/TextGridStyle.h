@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QProxyStyle>
+#include <optional>
 
 class QStyleOptionSlider;
 
 // The application's style as a grid and its scroll bar paint with it, less two costs that show nothing:
 // - a tall vertical scroll bar is painted in bands of fewer than 96 lines, each drawn off the screen and then
 //   put in place. Qt 6.4's raster engine hands any fill of 96 lines or more to its thread pool, a task per 64
-//   lines; a scroll bar's three tall fills cost far more in waking those threads than in drawing;
+//   lines; a scroll bar's three tall fills cost far more in waking those threads than in drawing. Its groove,
+//   which nothing the user does changes, is kept as painted until its size, colours or state change;
 // - the row panel behind a cell that is neither selected nor alternate, which is nothing, is not asked for:
 //   QTableView asks for it in every cell, and Fusion derives three colours afresh for each such question.
 // The pixels are the style's own.
@@ -35,5 +38,21 @@ public:
 private:
     explicit TextGridStyle(const QString& key);
 
+    void PaintInBands(const QStyleOptionSlider& bar, QPainter& painter, const QWidget* widget) const;
+    const QImage& Groove(const QStyleOptionSlider& groove, const QPainter& painter, const QWidget* widget) const;
+
+    struct GrooveKey {
+        QSize size;
+        qint64 palette;
+        QPalette::ColorGroup group;
+        qreal dpi;
+        QPainter::RenderHints hints;
+        QStyle::State state;
+        Qt::LayoutDirection direction;
+        bool operator==(const GrooveKey&) const = default;
+    };
+
     mutable QImage band_;
+    mutable QImage groove_;
+    mutable std::optional<GrooveKey> grooveKey_;
 };

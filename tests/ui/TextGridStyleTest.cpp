@@ -62,6 +62,16 @@ QImage Paint(const QStyle& style, const QStyleOptionSlider& option, const std::f
     return image;
 }
 
+// One palette, whose disabled button colour is its own.
+const QPalette& OwnDisabledColours() {
+    static const QPalette palette = [] {
+        QPalette p = QApplication::palette();
+        p.setColor(QPalette::Disabled, QPalette::Button, QColor(40, 90, 40));
+        return p;
+    }();
+    return palette;
+}
+
 const Bar kBars[] = {
     {"a long table's bar at the top", Qt::Vertical, {14, 423}, 976, 17, 0},
     {"in the middle", Qt::Vertical, {14, 423}, 976, 17, 480},
@@ -102,6 +112,31 @@ const Bar kBars[] = {
      17,
      300,
      [](QStyleOptionSlider& o) { o.state &= ~QStyle::State_Active; }},
+    {"another button colour",
+     Qt::Vertical,
+     {14, 423},
+     976,
+     17,
+     300,
+     [](QStyleOptionSlider& o) { o.palette.setColor(QPalette::Button, QColor(200, 120, 40)); }},
+    {"a palette with disabled colours of its own",
+     Qt::Vertical,
+     {14, 423},
+     976,
+     17,
+     300,
+     [](QStyleOptionSlider& o) { o.palette = OwnDisabledColours(); }},
+    {"that palette shown disabled",
+     Qt::Vertical,
+     {14, 423},
+     976,
+     17,
+     300,
+     [](QStyleOptionSlider& o) {
+         o.palette = OwnDisabledColours();
+         o.palette.setCurrentColorGroup(QPalette::Disabled);
+     }},
+    {"a wider bar", Qt::Vertical, {15, 423}, 976, 17, 300},
 };
 
 } // namespace
