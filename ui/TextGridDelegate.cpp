@@ -63,8 +63,7 @@ int TextMargin(const QStyleOptionViewItem& option, const QStyle& style) {
 // line's box, and cut with an ellipsis when wider than that. The common line is shaped once, for measuring and
 // drawing both; only a cut one is laid out again.
 void DrawText(QPainter* painter, const QStyleOptionViewItem& option, const QString& text, const QTextLayout& layout,
-              const QStyle& style) {
-    const int margin = TextMargin(option, style);
+              int margin) {
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     const QRectF box = layout.boundingRect();
     const QRect layoutRect =
@@ -123,8 +122,13 @@ void DrawFocusFrame(QPainter* painter, const QStyleOptionViewItem& option, const
 bool TextGridDelegate::PaintsItself(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* grid = qobject_cast<const TextGridModel*>(index.model());
     const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+    // Within one paint the styles stay as they are: each is asked about once.
+    if (!painting_ || style != checkedStyle_) {
+        checkedStyle_ = style;
+        commonWay_ = DrawsItemsTheCommonWay(*style);
+    }
     // The stock delegate shows a line feed as a line break: that is a layout of several lines.
-    return grid != nullptr && DrawsItemsTheCommonWay(*style) && IsPlainText(option) &&
+    return grid != nullptr && commonWay_ && IsPlainText(option) &&
            grid->Cell(index.column(), index.row() + 1).find('\n') == std::string_view::npos;
 }
 
@@ -143,14 +147,15 @@ void TextGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     const QString text = DecodeCp1251(grid.Cell(index.column(), index.row() + 1));
     if (!text.isEmpty()) {
-        const int width = option.rect.width() - 2 * TextMargin(option, style);
+        const int margin = TextMargin(option, style);
+        const int width = option.rect.width() - 2 * margin;
         if (painting_) {
-            DrawText(painter, option, text, Shaped(text, option.font, LineOption(option), width), style);
+            DrawText(painter, option, text, Shaped(text, option.font, LineOption(option), width), margin);
         } else {
             QTextLayout layout(text, option.font);
             layout.setTextOption(LineOption(option));
             LayOutOneLine(layout, width);
-            DrawText(painter, option, text, layout, style);
+            DrawText(painter, option, text, layout, margin);
         }
     }
     if (option.state & QStyle::State_HasFocus) {
@@ -166,6 +171,7 @@ void TextGridDelegate::BeginPaint() {
 
 void TextGridDelegate::EndPaint() {
     painting_ = false;
+    checkedStyle_ = nullptr;
     shaped_.clear();
 }
 

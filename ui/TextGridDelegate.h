@@ -31,6 +31,8 @@ private:
     const QTextLayout& Shaped(const QString& text, const QFont& font, const QTextOption& textOption, int width) const;
 
     bool painting_ = false;
+    mutable const QStyle* checkedStyle_ = nullptr;
+    mutable bool commonWay_ = false;
     mutable QFont shapedFont_;
     mutable std::unordered_map<QString, std::unique_ptr<QTextLayout>> shaped_;
 };
