@@ -12,14 +12,14 @@
 
 namespace {
 
+// A vertical scroll bar: its size, range and page, value, and what else differs in its option.
 struct Bar {
     const char* name;
-    Qt::Orientation orientation;
     QSize size;
     int maximum;
     int pageStep;
     int value;
-    std::function<void(QStyleOptionSlider&)> state = [](QStyleOptionSlider&) {};
+    void (*arrange)(QStyleOptionSlider&) = [](QStyleOptionSlider&) {};
 };
 
 QStyleOptionSlider OptionFor(const Bar& bar) {
@@ -27,10 +27,7 @@ QStyleOptionSlider OptionFor(const Bar& bar) {
     option.palette = QApplication::palette();
     option.direction = Qt::LeftToRight;
     option.state = QStyle::State_Enabled | QStyle::State_Active;
-    if (bar.orientation == Qt::Horizontal) {
-        option.state |= QStyle::State_Horizontal;
-    }
-    option.orientation = bar.orientation;
+    option.orientation = Qt::Vertical;
     option.rect = QRect(QPoint(0, 0), bar.size);
     option.minimum = 0;
     option.maximum = bar.maximum;
@@ -40,7 +37,7 @@ QStyleOptionSlider OptionFor(const Bar& bar) {
     option.sliderValue = bar.value;
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
-    bar.state(option);
+    bar.arrange(option);
     return option;
 }
 
@@ -72,71 +69,45 @@ const QPalette& OwnDisabledColours() {
     return palette;
 }
 
+void PressSlider(QStyleOptionSlider& o) {
+    o.activeSubControls = QStyle::SC_ScrollBarSlider;
+    o.state |= QStyle::State_Sunken;
+}
+void HoverLowerArrow(QStyleOptionSlider& o) {
+    o.activeSubControls = QStyle::SC_ScrollBarAddLine;
+    o.state |= QStyle::State_MouseOver;
+}
+void Disable(QStyleOptionSlider& o) {
+    o.state &= ~QStyle::State_Enabled;
+}
+void Deactivate(QStyleOptionSlider& o) {
+    o.state &= ~QStyle::State_Active;
+}
+void ColourButtons(QStyleOptionSlider& o) {
+    o.palette.setColor(QPalette::Button, QColor(200, 120, 40));
+}
+void UseOwnDisabledColours(QStyleOptionSlider& o) {
+    o.palette = OwnDisabledColours();
+}
+void ShowOwnDisabledColours(QStyleOptionSlider& o) {
+    o.palette = OwnDisabledColours();
+    o.palette.setCurrentColorGroup(QPalette::Disabled);
+}
+
 const Bar kBars[] = {
-    {"a long table's bar at the top", Qt::Vertical, {14, 423}, 976, 17, 0},
-    {"in the middle", Qt::Vertical, {14, 423}, 976, 17, 480},
-    {"at the end", Qt::Vertical, {14, 423}, 976, 17, 976},
-    {"a slider longer than a band", Qt::Vertical, {14, 423}, 4, 17, 2},
-    {"not a whole band at the end", Qt::Vertical, {16, 1001}, 300, 40, 123},
-    {"the slider pressed",
-     Qt::Vertical,
-     {14, 423},
-     976,
-     17,
-     300,
-     [](QStyleOptionSlider& o) {
-         o.activeSubControls = QStyle::SC_ScrollBarSlider;
-         o.state |= QStyle::State_Sunken;
-     }},
-    {"the pointer over the lower arrow",
-     Qt::Vertical,
-     {14, 423},
-     976,
-     17,
-     300,
-     [](QStyleOptionSlider& o) {
-         o.activeSubControls = QStyle::SC_ScrollBarAddLine;
-         o.state |= QStyle::State_MouseOver;
-     }},
-    {"disabled",
-     Qt::Vertical,
-     {14, 423},
-     976,
-     17,
-     300,
-     [](QStyleOptionSlider& o) { o.state &= ~QStyle::State_Enabled; }},
-    {"an inactive window",
-     Qt::Vertical,
-     {14, 423},
-     976,
-     17,
-     300,
-     [](QStyleOptionSlider& o) { o.state &= ~QStyle::State_Active; }},
-    {"another button colour",
-     Qt::Vertical,
-     {14, 423},
-     976,
-     17,
-     300,
-     [](QStyleOptionSlider& o) { o.palette.setColor(QPalette::Button, QColor(200, 120, 40)); }},
-    {"a palette with disabled colours of its own",
-     Qt::Vertical,
-     {14, 423},
-     976,
-     17,
-     300,
-     [](QStyleOptionSlider& o) { o.palette = OwnDisabledColours(); }},
-    {"that palette shown disabled",
-     Qt::Vertical,
-     {14, 423},
-     976,
-     17,
-     300,
-     [](QStyleOptionSlider& o) {
-         o.palette = OwnDisabledColours();
-         o.palette.setCurrentColorGroup(QPalette::Disabled);
-     }},
-    {"a wider bar", Qt::Vertical, {15, 423}, 976, 17, 300},
+    {"a long table's bar at the top", {14, 423}, 976, 17, 0},
+    {"in the middle", {14, 423}, 976, 17, 480},
+    {"at the end", {14, 423}, 976, 17, 976},
+    {"a slider longer than a band", {14, 423}, 4, 17, 2},
+    {"not a whole band at the end", {16, 1001}, 300, 40, 123},
+    {"the slider pressed", {14, 423}, 976, 17, 300, PressSlider},
+    {"the pointer over the lower arrow", {14, 423}, 976, 17, 300, HoverLowerArrow},
+    {"disabled", {14, 423}, 976, 17, 300, Disable},
+    {"an inactive window", {14, 423}, 976, 17, 300, Deactivate},
+    {"another button colour", {14, 423}, 976, 17, 300, ColourButtons},
+    {"a palette with disabled colours of its own", {14, 423}, 976, 17, 300, UseOwnDisabledColours},
+    {"that palette shown disabled", {14, 423}, 976, 17, 300, ShowOwnDisabledColours},
+    {"a wider bar", {15, 423}, 976, 17, 300},
 };
 
 } // namespace
@@ -169,7 +140,7 @@ TEST(TextGridStyle, PaintsEveryBarAsItsStyleDoes) {
             EXPECT_FALSE(ours == Paint(*plain, option, [](QPainter& p) { p.translate(7, 12); }))
                 << "a bar one pixel higher must differ, or the comparison proves nothing";
         }
-        const QStyleOptionSlider shortBar = OptionFor({"short", Qt::Vertical, {14, 95}, 100, 10, 5});
+        const QStyleOptionSlider shortBar = OptionFor({"short", {14, 95}, 100, 10, 5});
         const QStyleOptionSlider tall = OptionFor(kBars[0]);
         QWidget shortWidget;
         shortWidget.resize(shortBar.rect.size());
