@@ -20,6 +20,20 @@ bool AtWholePixels(const QPainter& painter) {
            transform.dy() == std::floor(transform.dy());
 }
 
+// Calls visit(part) for each band of the rectangle, top to bottom.
+template <class Visit> void ForEachBand(const QRect& whole, Visit visit) {
+    for (int top = whole.top(); top <= whole.bottom(); top += kBandLines) {
+        visit(QRect(whole.left(), top, whole.width(), std::min(kBandLines, whole.bottom() + 1 - top)));
+    }
+}
+
+// A painter on an image that holds `place` of what `like` paints, drawing as `like` does.
+void PaintLike(QPainter& painter, const QPainter& like, const QPoint& place) {
+    painter.setRenderHints(like.renderHints());
+    painter.setLayoutDirection(like.layoutDirection());
+    painter.translate(-place);
+}
+
 } // namespace
 
 TextGridStyle::TextGridStyle(const QString& key) : QProxyStyle(key) {}
@@ -68,10 +82,8 @@ void TextGridStyle::drawComplexControl(ComplexControl control, const QStyleOptio
         // Put in place a band at a time too: a painter whose clip is not one rectangle spreads an image's lines
         // across threads as it does a fill's.
         const QImage& groove = Groove(banded, *painter, widget);
-        for (int top = 0; top < groove.height(); top += kBandLines) {
-            const QRect part(0, top, groove.width(), std::min(kBandLines, groove.height() - top));
-            painter->drawImage(bar->rect.topLeft() + part.topLeft(), groove, part);
-        }
+        ForEachBand(groove.rect(),
+                    [&](const QRect& part) { painter->drawImage(bar->rect.topLeft() + part.topLeft(), groove, part); });
     } else if (banded.subControls != SC_None) {
         PaintInBands(banded, *painter, widget);
     }
@@ -85,18 +97,15 @@ void TextGridStyle::PaintInBands(const QStyleOptionSlider& bar, QPainter& painte
     if (band_.size() != QSize(whole.width(), kBandLines)) {
         band_ = QImage(whole.width(), kBandLines, QImage::Format_ARGB32_Premultiplied);
     }
-    for (int top = whole.top(); top <= whole.bottom(); top += kBandLines) {
-        const QRect part(whole.left(), top, whole.width(), std::min(kBandLines, whole.bottom() + 1 - top));
+    ForEachBand(whole, [&](const QRect& part) {
         band_.fill(Qt::transparent);
         {
             QPainter bandPainter(&band_);
-            bandPainter.setRenderHints(painter.renderHints());
-            bandPainter.setLayoutDirection(painter.layoutDirection());
-            bandPainter.translate(-part.topLeft());
+            PaintLike(bandPainter, painter, part.topLeft());
             QProxyStyle::drawComplexControl(CC_ScrollBar, &bar, &bandPainter, widget);
         }
         painter.drawImage(part.topLeft(), band_, QRect(QPoint(0, 0), part.size()));
-    }
+    });
 }
 
 // A steady groove looks the same at every paint: it depends on the bar's size, its colours and the painter's
@@ -116,9 +125,7 @@ const QImage& TextGridStyle::Groove(const QStyleOptionSlider& groove, const QPai
     groove_ = QImage(groove.rect.size(), QImage::Format_ARGB32_Premultiplied);
     groove_.fill(Qt::transparent);
     QPainter cache(&groove_);
-    cache.setRenderHints(painter.renderHints());
-    cache.setLayoutDirection(painter.layoutDirection());
-    cache.translate(-groove.rect.topLeft());
+    PaintLike(cache, painter, groove.rect.topLeft());
     PaintInBands(groove, cache, widget);
     grooveKey_ = key;
     return groove_;
