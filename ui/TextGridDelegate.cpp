@@ -37,7 +37,16 @@ QPalette::ColorGroup TextColorGroup(const QStyle::State state) {
     return state & QStyle::State_Active ? QPalette::Normal : QPalette::Inactive;
 }
 
-void LayOutOneLine(QTextLayout& layout, int width) {
+QTextOption LineOption(const QStyleOptionViewItem& option) {
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    return textOption;
+}
+
+void LayOutOneLine(QTextLayout& layout, const QStyleOptionViewItem& option, int width) {
+    layout.setTextOption(LineOption(option));
     // Keeps the glyphs shaped for the line's width, for drawing them.
     layout.setCacheEnabled(true);
     layout.beginLayout();
@@ -45,14 +54,6 @@ void LayOutOneLine(QTextLayout& layout, int width) {
     line.setLineWidth(width);
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
-}
-
-QTextOption LineOption(const QStyleOptionViewItem& option) {
-    QTextOption textOption;
-    textOption.setWrapMode(QTextOption::ManualWrap);
-    textOption.setTextDirection(option.direction);
-    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
-    return textOption;
 }
 
 int TextMargin(const QStyleOptionViewItem& option, const QStyle& style) {
@@ -85,8 +86,7 @@ void DrawText(QPainter* painter, const QStyleOptionViewItem& option, const QStri
     }
     if (tooWide) {
         QTextLayout elided(QFontMetrics(option.font).elidedText(text, Qt::ElideRight, textRect.width()), option.font);
-        elided.setTextOption(LineOption(option));
-        LayOutOneLine(elided, textRect.width());
+        LayOutOneLine(elided, option, textRect.width());
         elided.draw(painter, position);
     } else {
         layout.draw(painter, position);
@@ -150,11 +150,10 @@ void TextGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const int margin = TextMargin(option, style);
         const int width = option.rect.width() - 2 * margin;
         if (painting_) {
-            DrawText(painter, option, text, Shaped(text, option.font, LineOption(option), width), margin);
+            DrawText(painter, option, text, Shaped(text, option, width), margin);
         } else {
             QTextLayout layout(text, option.font);
-            layout.setTextOption(LineOption(option));
-            LayOutOneLine(layout, width);
+            LayOutOneLine(layout, option, width);
             DrawText(painter, option, text, layout, margin);
         }
     }
@@ -177,17 +176,15 @@ void TextGridDelegate::EndPaint() {
 
 // A plain cell's line depends on its text and font alone: its option is the same in every such cell, and its
 // width only decides whether it is cut, which DrawText asks afresh in every cell.
-const QTextLayout& TextGridDelegate::Shaped(const QString& text, const QFont& font, const QTextOption& textOption,
-                                            int width) const {
-    if (!(font == shapedFont_)) {
+const QTextLayout& TextGridDelegate::Shaped(const QString& text, const QStyleOptionViewItem& option, int width) const {
+    if (!(option.font == shapedFont_)) {
         shaped_.clear();
-        shapedFont_ = font;
+        shapedFont_ = option.font;
     }
     auto& layout = shaped_[text];
     if (layout == nullptr) {
-        layout = std::make_unique<QTextLayout>(text, font);
-        layout->setTextOption(textOption);
-        LayOutOneLine(*layout, width);
+        layout = std::make_unique<QTextLayout>(text, option.font);
+        LayOutOneLine(*layout, option, width);
     }
     return *layout;
 }

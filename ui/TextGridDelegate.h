@@ -2,10 +2,9 @@
 
 #include <QFont>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <memory>
 #include <unordered_map>
-
-#include <QTextLayout>
 
 // Paints the cells of a TextGridModel as the stock delegate does under the styles that draw items the
 // common way (Fusion, Windows), pixel for pixel, but shapes each cell's text once instead of four or five
@@ -28,7 +27,7 @@ public:
     ~TextGridDelegate() override;
 
 private:
-    const QTextLayout& Shaped(const QString& text, const QFont& font, const QTextOption& textOption, int width) const;
+    const QTextLayout& Shaped(const QString& text, const QStyleOptionViewItem& option, int width) const;
 
     bool painting_ = false;
     mutable const QStyle* checkedStyle_ = nullptr;
