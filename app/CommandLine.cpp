@@ -47,6 +47,43 @@ QString Quoted(const QString& text) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
+// What the parser says when the one thing wrong is options it was not given: then no option of ours is at fault.
+QString UnknownOptionsError(const QStringList& unknown) {
+    if (unknown.isEmpty()) {
+        return QString();
+    }
+    if (unknown.size() == 1) {
+        return QCommandLineParser::tr("Unknown option '%1'.").arg(unknown.front());
+    }
+    return QCommandLineParser::tr("Unknown options: %1.").arg(unknown.join(QStringLiteral(", ")));
+}
+
+// "-x", "--x" and "--x=1" name the option x.
+QString OptionName(const QString& argument) {
+    const qsizetype dashes = argument.startsWith(QStringLiteral("--")) ? 2 : 1;
+    return argument.mid(dashes).section(QLatin1Char('='), 0, 0);
+}
+
+// The arguments the parser found no option of ours in, and those that are no option's value, as given.
+QStringList IgnoredArguments(const QStringList& arguments, const QCommandLineParser& parser) {
+    QStringList unknown = parser.unknownOptionNames();
+    QStringList positional = parser.positionalArguments();
+    QStringList ignored;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments.mid(1)) {
+        if (!optionsEnded && argument == QStringLiteral("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const bool option = !optionsEnded && argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+        // Each name is taken once: an argument that looks the same may be an option's value.
+        if (option ? unknown.removeOne(OptionName(argument)) : positional.removeOne(argument)) {
+            ignored << argument;
+        }
+    }
+    return ignored;
+}
+
 } // namespace
 
 const QCommandLineOption& FormatOption() {
@@ -98,11 +135,12 @@ CommandLine ParseCommandLine(const QStringList& arguments,
     }
     AddQtOptions(parser);
 
-    if (!parser.parse(arguments)) {
-        QString error = parser.errorText();
-        if (error.endsWith(QLatin1Char('.'))) {
-            error.chop(1);
-        }
+    const bool parsed = parser.parse(arguments);
+    QString error = parser.errorText();
+    if (error.endsWith(QLatin1Char('.'))) {
+        error.chop(1);
+    }
+    if (!parsed && parser.errorText() != UnknownOptionsError(parser.unknownOptionNames())) {
         return UsageError(error);
     }
     if (parser.isSet(help)) {
@@ -139,14 +177,17 @@ CommandLine ParseCommandLine(const QStringList& arguments,
         result.Headless = command.get();
     }
     if (result.Headless) {
+        // A command is run from a script, where a mistyped option must not pass unseen.
+        if (!parsed) {
+            return UsageError(error);
+        }
         if (const auto problem = result.Headless->Read(parser)) {
             return UsageError(*problem);
         }
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return UsageError(QStringLiteral("unexpected argument %1").arg(Quoted(parser.positionalArguments().front())));
-    }
+    // The windows take no file and no other program's option: a launcher or a file manager may pass one.
+    result.Ignored = IgnoredArguments(arguments, parser);
     if (!commands.empty()) {
         for (const QCommandLineOption* option : {&FormatOption(), &OutputOption()}) {
             if (parser.isSet(*option)) {

@@ -21,6 +21,8 @@ struct CommandLine {
     std::filesystem::path DataDir;
     // The command to run without windows, or null to show the windows.
     HeadlessCommand* Headless = nullptr;
+    // Arguments the windows do not take and go without, as given: named on standard error, nothing more.
+    QStringList Ignored;
 };
 
 // The status for arguments the program cannot take.

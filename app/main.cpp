@@ -49,6 +49,13 @@ int main(int argc, char** argv) {
         Print(*commandLine.ExitStatus == 0 ? stdout : stderr, commandLine.Message);
         return *commandLine.ExitStatus;
     }
+    if (!commandLine.Ignored.isEmpty()) {
+        QStringList quoted;
+        for (const QString& argument : commandLine.Ignored) {
+            quoted << QLatin1Char('\'') + argument + QLatin1Char('\'');
+        }
+        Print(stderr, QStringLiteral("vedator: ignored: %1\n").arg(quoted.join(QLatin1Char(' '))));
+    }
     const DataDirs dirs = commandLine.DataDir.empty() ? besideProgram : DataDirs::At(commandLine.DataDir);
     if (commandLine.Headless) {
         return RunHeadless(*commandLine.Headless, dirs, argv[0]);

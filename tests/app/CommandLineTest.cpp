@@ -89,7 +89,9 @@ TEST(CommandLine, RefusesWhatNoCommandTakes) {
         {{"--first", "x", "--second", "y"}, "only one command at a time"},
         {{"--format", "csv"}, "--format goes with a command that writes a file"},
         {{"--output", "out.csv"}, "--output goes with a command that writes a file"},
-        {{"5А"}, "unexpected argument '5А'"},
+        {{"--data"}, "Missing value after '--data'"},
+        {{"-x", "notes.txt", "--data"}, "Missing value after '--data'"},
+        {{"--version=1"}, "Unexpected value after '--version'"},
     };
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -100,6 +102,30 @@ TEST(CommandLine, RefusesWhatNoCommandTakes) {
         EXPECT_TRUE(commandLine.Message.contains(message)) << commandLine.Message.toStdString();
         EXPECT_EQ(commandLine.Message.count('\n'), 1);
         EXPECT_EQ(commandLine.Headless, nullptr);
+    }
+}
+
+// A launcher or a file manager may pass a file, or an option of another program: the windows open all the same,
+// and what was passed is named so that it does not vanish unseen.
+TEST(CommandLine, ShowsTheWindowsNamingWhatItIgnores) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // (arguments, those ignored)
+    const std::vector<std::pair<QStringList, QStringList>> cases = {
+        {{"notes.txt"}, {"notes.txt"}},
+        {{"-x"}, {"-x"}},
+        {{"--bogus=1", "5А", "-", "--", "-y", "--data"}, {"--bogus=1", "5А", "-", "-y", "--data"}},
+        {{"-x", "--data", dir.path(), "notes.txt"}, {"-x", "notes.txt"}},
+        {{"-platform", "offscreen", "-y", "-reverse"}, {"-y"}},
+    };
+    for (const auto& [arguments, ignored] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        Commands commands;
+        const CommandLine commandLine = Parse(arguments, commands);
+        EXPECT_FALSE(commandLine.ExitStatus) << commandLine.Message.toStdString();
+        EXPECT_EQ(commandLine.Ignored, ignored);
+        EXPECT_EQ(commandLine.Headless, nullptr);
+        EXPECT_EQ(commandLine.DataDir.empty(), !arguments.contains("--data") || arguments.contains("--"));
     }
 }
 

@@ -75,14 +75,13 @@ class CommandLine(unittest.TestCase):
             # Qt's own options are taken beside ours.
             (["-platform", "xcb", "-display", ":77", "--help"], 0, help_text, None),
             (["-style=fusion", "-reverse", "--version"], 0, version, None),
-            (["--bogus"], 2, None, r"unknown option 'bogus'"),
-            (["-x"], 2, None, r"unknown option 'x'"),
             (["--data"], 2, None, r"missing value after '--data'"),
+            # The program's own options keep their mistakes beside arguments it ignores.
+            (["-x", "notes.txt", "--data"], 2, None, r"missing value after '--data'"),
             (["--data", str(t.root / "missing")], 2, None, r"--data: '.*/missing' is not a directory"),
             (["--data", str(t.file)], 2, None, r"--data: '.*/plain-file' is not a directory"),
             (["--data", ""], 2, None, r"--data: '' is not a directory"),
             (["--data", str(t.data), "--data", str(t.data)], 2, None, r"--data given more than once"),
-            (["stray"], 2, None, r"unexpected argument 'stray'"),
             # A bad option is reported even beside one that would start the windows.
             (["-platform", "offscreen", "--data", "nowhere"], 2, None, r"'nowhere' is not a directory"),
         ]
@@ -101,13 +100,19 @@ class CommandLine(unittest.TestCase):
                     self.assertRegex(result.stderr.lower(), stderr)
 
     def test_starts_the_windows(self):
-        # Ended by SIGTERM, the program closes its windows and reports the signal in its status.
+        # Ended by SIGTERM, the program closes its windows and reports the signal in its status. Arguments it
+        # does not take, as a launcher or a file manager may pass, are named as ignored on standard error.
+        # (arguments, standard error)
         cases = [
-            ["-platform", "offscreen"],
-            ["-platform", "offscreen", "--data", str(self.tree.data)],
-            ["--data=here", "-platform", "offscreen", "-reverse"],
+            (["-platform", "offscreen"], ""),
+            (["-platform", "offscreen", "--data", str(self.tree.data)], ""),
+            (["--data=here", "-platform", "offscreen", "-reverse"], ""),
+            (["-platform", "offscreen", "notes.txt"], "vedator: ignored: 'notes.txt'\n"),
+            (["-x", "-platform", "offscreen"], "vedator: ignored: '-x'\n"),
+            (["--bogus=1", "-platform", "offscreen", "--data", str(self.tree.data), "5А", "--", "-y"],
+             "vedator: ignored: '--bogus=1' '5А' '-y'\n"),
         ]
-        for args in cases:
+        for args, ignored in cases:
             with self.subTest(args=args):
                 proc = subprocess.Popen([PROGRAM, *args], cwd=self.tree.cwd, env=environment(),
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -125,6 +130,9 @@ class CommandLine(unittest.TestCase):
                         proc.communicate()
                 self.assertEqual(proc.returncode, 128 + signal.SIGTERM, stderr)
                 self.assertEqual(stdout, "")
+                # Qt may add lines of its own (an unset runtime folder, say).
+                ours = "".join(line for line in stderr.splitlines(True) if line.startswith("vedator:"))
+                self.assertEqual(ours, ignored)
 
 
 if __name__ == "__main__":
