@@ -35,7 +35,8 @@ TextGrid::TextGrid(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(24);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Columns keep the widths the window gives them: no border of the header can be dragged.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultSectionSize(108);
     horizontalHeader()->setFixedHeight(24);

@@ -4,8 +4,8 @@
 
 #include <QTableView>
 
-// A read-only grid over a TextGridModel: fixed rows of 24 pixels, a vertical scroll bar only, ranges of
-// cells selectable with the mouse and Shift+arrows, and Tab leaving for the next control.
+// A read-only grid over a TextGridModel: fixed rows of 24 pixels, fixed column widths, a vertical scroll bar only,
+// ranges of cells selectable with the mouse and Shift+arrows, and Tab leaving for the next control.
 class TextGrid : public QTableView {
     Q_OBJECT
 

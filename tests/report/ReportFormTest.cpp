@@ -91,6 +91,24 @@ TEST_F(ReportForm, LaysOutItsControlsAsDesigned) {
     EXPECT_EQ(form.sg1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(form.sg1->columnWidth(0), 160);
     EXPECT_EQ(form.sg1->columnWidth(3), 118);
+
+    // The widths are fixed: a header border dragged wider springs nothing.
+    QHeaderView* header = form.sg1->horizontalHeader();
+    QWidget* strip = header->viewport();
+    const int border = header->sectionViewportPosition(1) - 1;
+    const int y = header->height() / 2;
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(x, y), strip->mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(strip, &event);
+    };
+    send(QEvent::MouseMove, border, Qt::NoButton);
+    send(QEvent::MouseButtonPress, border, Qt::LeftButton);
+    for (int x = border; x <= border + 60; x += 10) {
+        send(QEvent::MouseMove, x, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, border + 60, Qt::NoButton);
+    EXPECT_EQ(form.sg1->columnWidth(0), 160);
+    EXPECT_EQ(form.sg1->columnWidth(1), 160);
 }
 
 TEST_F(ReportForm, TheMouseCascadeShowsTheTestSortedBySurname) {
