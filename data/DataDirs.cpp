@@ -33,11 +33,14 @@ std::optional<fs::path> RunningExecutableDir() {
     return real.parent_path();
 }
 
-std::optional<fs::path> Child(const std::optional<fs::path>& dir, std::string_view name) {
+// The one entry of `dir` that lists as `name`, or, given an extension, as `name` and the extension in any case.
+std::optional<fs::path> Child(const std::optional<fs::path>& dir, std::string_view name,
+                              std::optional<std::string_view> extensionInAnyCase = std::nullopt) {
     if (!dir) {
         return std::nullopt;
     }
-    const auto entry = FindListedEntry(*dir, name);
+    const auto entry =
+        extensionInAnyCase ? FindListedEntry(*dir, name, *extensionInAnyCase) : FindListedEntry(*dir, name);
     if (!entry) {
         return std::nullopt;
     }
@@ -82,7 +85,8 @@ std::optional<fs::path> DataDirs::SubjectDir(std::string_view group, std::string
 
 std::optional<fs::path> DataDirs::ResultFile(std::string_view group, std::string_view subject,
                                              std::string_view date) const {
-    return Child(SubjectDir(group, subject), std::string(date) + ".res");
+    // Testing software of the platform the files come from may write the extension in capitals.
+    return Child(SubjectDir(group, subject), date, ".res");
 }
 
 std::optional<fs::path> DataDirs::ReferenceFile(std::string_view group) const {

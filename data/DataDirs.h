@@ -26,6 +26,7 @@ public:
 
     std::optional<std::filesystem::path> GroupDir(std::string_view group) const;
     std::optional<std::filesystem::path> SubjectDir(std::string_view group, std::string_view subject) const;
+    // The test's file: `date` and ".res", the extension in any case.
     std::optional<std::filesystem::path> ResultFile(std::string_view group, std::string_view subject,
                                                     std::string_view date) const;
     std::optional<std::filesystem::path> ReferenceFile(std::string_view group) const;

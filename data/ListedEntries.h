@@ -16,9 +16,14 @@ public:
 
     // The entry's name on disk.
     std::optional<std::string> Find(std::string_view name) const;
+    // The entry's name on disk for `stem` followed by `extension` (a last extension: "." and ASCII letters) in
+    // any case of its letters, by the rule of FindListedEntry for a stem and an extension.
+    std::optional<std::string> Find(std::string_view stem, std::string_view extension) const;
     // Every name the entries list under, in byte order, each once (two spellings of one name give it once).
     std::vector<std::string> Names() const;
 
 private:
     std::unordered_map<std::string, std::optional<std::string>> byListedName_; // nothing: more than one
+    // The same, keyed by the listed name with its last extension's letters in lower case.
+    std::unordered_map<std::string, std::optional<std::string>> byFoldedExtension_;
 };

@@ -136,6 +136,43 @@ TEST_F(DataDirsTree, NamesThatWouldReachAnotherEntryOrNoneGiveNoPath) {
     EXPECT_EQ(dirs.ReferenceFile(Cp("5А.gro")), std::nullopt);
 }
 
+// Older testing software writes the extension in capitals, and the platform the files come from finds a file
+// whatever the case of its name: a listed test is found by its name exactly, its extension in any case. A
+// second entry of that name with the extension in another case leaves the text standing for neither.
+TEST(DataDirs, AResultFileIsFoundWithItsExtensionInAnyCaseOnlyWhenAlone) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> onDisk;
+        const char* date;
+        const char* found; // nothing: no path
+    };
+    const Case cases[] = {
+        {"capitals", {"12.05.2004.RES"}, "12.05.2004", "12.05.2004.RES"},
+        {"mixed case", {"12.05.2004.rEs"}, "12.05.2004", "12.05.2004.rEs"},
+        {"beside another test", {"12.05.2004.RES", "19.05.2004.res"}, "12.05.2004", "12.05.2004.RES"},
+        {"decomposed name", {"е\u0308.05.2004.RES"}, "ё.05.2004", "е\u0308.05.2004.RES"},
+        {"two cases side by side", {"12.05.2004.res", "12.05.2004.RES"}, "12.05.2004", nullptr},
+        {"the name itself in another case", {"Итог.RES"}, "итог", nullptr},
+        {"a Cyrillic letter like a Latin one", {"12.05.2004.rеs"}, "12.05.2004", nullptr},
+        {"no extension", {"12.05.2004"}, "12.05.2004", nullptr},
+        {"a longer extension", {"12.05.2004.RESX"}, "12.05.2004", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::TempDir tmp;
+        const fs::path subject = tmp.Path() / "Результаты" / "5А" / "Физика";
+        for (const char* name : c.onDisk) {
+            Touch(subject / name);
+        }
+        const auto file = DataDirs::At(tmp.Path()).ResultFile(Cp("5А"), Cp("Физика"), Cp(c.date));
+        EXPECT_EQ(file, c.found ? std::optional(subject / c.found) : std::nullopt);
+    }
+    // The reference file's extension stays exact, as its listing is.
+    testkit::TempDir tmp;
+    Touch(tmp.Path() / "Справочник" / "5Б.GRO");
+    EXPECT_EQ(DataDirs::At(tmp.Path()).ReferenceFile(Cp("5Б")), std::nullopt);
+}
+
 // A name copied from a Mac lies on disk decomposed: "й" as "и" and a combining breve, "ё" as "е" and a
 // diaeresis. It shows composed, and the shown text finds it again, alone; spelt both ways in one
 // directory, the text cannot tell which is meant and finds neither.
