@@ -238,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AdminListedNames,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(AdminWindow, EscLeavesTheWindowOpenAndTheFramesCloseButtonClosesIt) {
-    for (QWidget* control : std::initializer_list<QWidget*>{form.GroupCB, form.Del1Btn, form.GroupCB2, form.BitBtn1}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form.GroupCB, form.Del1Btn, form.GroupCB2, form.Del2Btn, form.BitBtn1}) {
         control->setFocus(Qt::TabFocusReason);
         QTest::keyClick(control, Qt::Key_Escape);
         EXPECT_TRUE(form.isVisible()) << control->objectName().toStdString();

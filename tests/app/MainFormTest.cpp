@@ -126,6 +126,25 @@ TEST_F(MainForm, AdministrationOpensWithFreshListsAndItsCloseBringsTheMainWindow
     }
 }
 
+// The report window reads the groups at every opening: one whose results the administration window deleted
+// is offered no more, one never touched stays.
+TEST_F(MainForm, AGroupDeletedInTheAdministrationWindowIsGoneAtTheNextOpeningOfTheReportWindow) {
+    tree.Group("6В");
+    const auto offered = [&] {
+        QStringList groups;
+        WhileModal(main.RepBtn, [&](QWidget*) { groups = Items(report->GroupCB); });
+        return groups;
+    };
+    ASSERT_EQ(offered(), QStringList({"5А", "6В"}));
+    WhileModal(main.BitBtn2, [&](QWidget*) {
+        ClickInto(admin->GroupCB2);
+        PickItem(admin->GroupCB2, QStringLiteral("5А"));
+        QTest::mouseClick(admin->Del2Btn, Qt::LeftButton);
+        EXPECT_EQ(Items(admin->GroupCB2), QStringList({"6В"}));
+    });
+    EXPECT_EQ(offered(), QStringList({"6В"}));
+}
+
 TEST_F(MainForm, ExitClosesTheMainWindowWhichEndsTheProgram) {
     // The program's own event loop, ended by the button alone (or by the safety net, with 99).
     QTimer::singleShot(0, [&] { QTest::mouseClick(main.ExitBtn, Qt::LeftButton); });

@@ -300,6 +300,16 @@ TEST_F(ReportForm, ShowingTheWindowAgainEntersNoList) {
 
 TEST_F(ReportForm, EveryShowingStartsCleanWithTheGroupsReadAfresh) {
     ChooseTest(form, "5А", "Физика", "12.05.2004");
+    // While the window stays open its group list is not read again, wherever the focus goes.
+    tree.Group("11А");
+    for (QWidget* control : std::initializer_list<QWidget*>{form.SubjCB, form.sg1, form.DateCB, form.GroupCB}) {
+        ClickInto(control);
+    }
+    QTest::keyClick(form.GroupCB, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.GroupCB->view()->isVisible(); }));
+    QTest::keyClick(form.GroupCB->view(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.GroupCB->view()->isVisible(); }));
+    EXPECT_EQ(Items(form.GroupCB), QStringList({"10Б", "5А"}));
     form.hide();
     tree.Group("11А");
     ShowAndActivate(form);
@@ -335,15 +345,23 @@ TEST_F(ReportForm, AMissingResultsDirectoryGivesEmptyListsAndNoMessage) {
 TEST_F(ReportForm, EscAndTheCloseButtonBothPressClose) {
     int closes = 0;
     QObject::connect(form.BitBtn1, &QPushButton::clicked, [&] { ++closes; });
-    QTest::keyClick(form.GroupCB, Qt::Key_Escape);
-    EXPECT_FALSE(form.isVisible());
+    // Esc presses "Закрыть" wherever the focus is: a list, the grid, a button.
+    QWidget* const focused[] = {form.GroupCB, form.sg1, form.DateCB, form.SubjCB, form.PrnBtn, form.BitBtn1};
+    for (QWidget* control : focused) {
+        ShowAndActivate(form);
+        ChooseTest(form, "5А", "Физика", "12.05.2004");
+        control->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control) << control->objectName().toStdString();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible()) << control->objectName().toStdString();
+    }
     ShowAndActivate(form);
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
     ShowAndActivate(form);
     form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(closes, 3);
+    EXPECT_EQ(closes, static_cast<int>(std::size(focused)) + 2);
 }
 
 TEST_F(ReportForm, OpensCentredFirstAndWhereItWasLeftAfterwards) {
