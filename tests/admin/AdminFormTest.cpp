@@ -136,8 +136,10 @@ TEST_P(AdminRefuses, NothingChanges) {
         before = TreeListing(tmp.Path());
     }
     if (c.readOnly[0]) {
+        // Only the write bits go: a directory without its search bit could be listed inside by root alone.
         fs::permissions(tmp.Path() / fs::path(c.readOnly),
-                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
     }
     DropDownList* list = List(c.side);
     if (c.entry == RefusedCase::Pick) {

@@ -11,11 +11,14 @@ int main(int argc, char** argv) {
     }
     // Times in the tests are written in the C locale's long format.
     qputenv("LC_ALL", "C.UTF-8");
+    // The build tree's own runtime folder, whoever runs the tests (ctest names it too).
+    const QString runtime = QStringLiteral(VEDATOR_TEST_RUNTIME_DIR);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + QStringLiteral("/vedator-tests-runtime");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    if (qEnvironmentVariable("XDG_RUNTIME_DIR") == runtime) {
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     // The modules the program keeps beside itself, as this build made them.
     FindModulesIn(VEDATOR_MODULE_DIR);
