@@ -8,10 +8,11 @@
 class QStyleOptionSlider;
 
 // The application's style as a grid and its scroll bar paint with it, less two costs that show nothing:
-// - a tall vertical scroll bar is painted in bands of fewer than 96 lines, each drawn off the screen and then
-//   put in place. Qt 6.4's raster engine hands any fill of 96 lines or more to its thread pool, a task per 64
-//   lines; a scroll bar's three tall fills cost far more in waking those threads than in drawing. Its groove,
-//   which nothing the user does changes, is kept as painted until its size, colours or state change;
+// - a tall vertical scroll bar is painted in bands of fewer than 96 device lines, each drawn off the screen at
+//   the screen's pixel ratio and then put in place. Qt 6.4's raster engine hands any fill of 96 lines or more to its
+//   thread pool, a task per 64 lines; a scroll bar's three tall fills cost far more in waking those threads than in
+//   drawing. Its groove, which nothing the user does changes, is kept as painted until its size, colours or state
+//   change;
 // - the row panel behind a cell that is neither selected nor alternate, which is nothing, is not asked for:
 //   QTableView asks for it in every cell, and Fusion derives three colours afresh for each such question.
 // The pixels are the style's own.
@@ -25,7 +26,8 @@ public:
     static TextGridStyle* ForApplicationStyle(QObject* parent);
 
     // How many bands this scroll bar is painted in by this painter: 1 when it is painted whole, as the base
-    // style paints it (a short or horizontal bar, a painter that scales, rotates or is not at whole pixels, or a
+    // style paints it (a short or horizontal bar, a painter that scales beyond its device's pixel ratio, rotates
+    // or is not at whole device pixels, a ratio at which no band of whole device lines fits, or a
     // bar that is not its whole widget: the style may draw a pixel or two beyond the bar, which only a widget's
     // edge cuts).
     static int Bands(const QStyleOptionSlider& bar, const QPainter& painter, const QWidget* widget);
@@ -46,6 +48,7 @@ private:
         qint64 palette;
         QPalette::ColorGroup group;
         qreal dpi;
+        qreal ratio;
         QPainter::RenderHints hints;
         QStyle::State state;
         Qt::LayoutDirection direction;

@@ -46,8 +46,11 @@ qreal NaturalWidth(const QString& text, const QFont& font) {
     return line.naturalTextWidth();
 }
 
+// The widget as its screen shows it, at the screen's device pixel ratio (ctest runs this at several).
 QImage Render(QWidget& widget, const QRegion& region = {}) {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage image((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     widget.render(&image, {}, region);
     return image;

@@ -41,12 +41,23 @@ QStyleOptionSlider OptionFor(const Bar& bar) {
     return option;
 }
 
-// The bar drawn by a style over a speckled background, at an offset, through a painter set up by arrange, and
-// cut at the bar's edges as its widget's paint is.
-QImage Paint(const QStyle& style, const QStyleOptionSlider& option, const std::function<void(QPainter&)>& arrange) {
+// The device pixel ratios of the screens the grid is tested for.
+constexpr qreal kRatios[] = {1, 1.25, 1.5, 2};
+
+// An image for `logical` pixels at a device pixel ratio.
+QImage ImageAt(const QSize& logical, qreal ratio) {
+    QImage image((QSizeF(logical) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// The bar drawn by a style over a speckled background at a device pixel ratio, at an offset, through a painter set
+// up by arrange, and cut at the bar's edges as its widget's paint is.
+QImage Paint(const QStyle& style, const QStyleOptionSlider& option, const std::function<void(QPainter&)>& arrange,
+             qreal ratio = 1) {
     QWidget widget;
     widget.resize(option.rect.size());
-    QImage image(option.rect.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+    QImage image = ImageAt(option.rect.size() + QSize(20, 20), ratio);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             image.setPixel(x, y, (x * 7 + y * 13) % 5 == 0 ? qRgba(0, 0, 80, 80) : qRgb(250, 240, 200));
@@ -112,62 +123,72 @@ const Bar kBars[] = {
 
 } // namespace
 
-// Every pixel as the style paints the bar whole, for bars painted in several bands and at an offset; a bar that
-// is short, or a painter that scales, is left to the style whole.
+// Every pixel as the style paints the bar whole, at every ratio, for bars painted in several bands and at an
+// offset; a bar that is short, or a painter that scales, is left to the style whole.
 TEST(TextGridStyle, PaintsEveryBarAsItsStyleDoes) {
-    for (const QString& name : {QStringLiteral("Fusion")}) {
-        const std::unique_ptr<QStyle> plain(QStyleFactory::create(name));
-        const std::unique_ptr<QStyle> banded(TextGridStyle::Create(name, nullptr));
-        ASSERT_NE(banded, nullptr) << name.toStdString();
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create("Fusion"));
+    const std::unique_ptr<QStyle> banded(TextGridStyle::Create("Fusion", nullptr));
+    ASSERT_NE(banded, nullptr);
+    for (const qreal ratio : kRatios) {
+        // Whole device pixels at every ratio; the second one device pixel higher.
+        const auto offset = [](QPainter& p) { p.translate(8, 12); };
+        const auto higher = [ratio](QPainter& p) { p.translate(8, 12 - 1 / ratio); };
         for (const Bar& bar : kBars) {
-            SCOPED_TRACE(name.toStdString() + ": " + bar.name);
+            SCOPED_TRACE("ratio " + std::to_string(ratio) + ": " + bar.name);
             const QStyleOptionSlider option = OptionFor(bar);
-            const auto offset = [](QPainter& p) { p.translate(7, 13); };
-            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QImage probe = ImageAt({1, 1}, ratio);
             QPainter probePainter(&probe);
             offset(probePainter);
             QWidget widget;
             widget.resize(option.rect.size());
             EXPECT_GT(TextGridStyle::Bands(option, probePainter, &widget), 3);
-            const QImage ours = Paint(*banded, option, offset);
-            const QImage theirs = Paint(*plain, option, offset);
+            const QImage ours = Paint(*banded, option, offset, ratio);
+            const QImage theirs = Paint(*plain, option, offset, ratio);
             for (int y = 0, n = 0; y < ours.height(); ++y)
                 for (int x = 0; x < ours.width(); ++x)
                     if (ours.pixel(x, y) != theirs.pixel(x, y) && n++ < 5)
                         ADD_FAILURE() << x << "," << y << " " << std::hex << ours.pixel(x, y) << " "
                                       << theirs.pixel(x, y);
             EXPECT_TRUE(ours == theirs);
-            EXPECT_FALSE(ours == Paint(*plain, option, [](QPainter& p) { p.translate(7, 12); }))
+            EXPECT_FALSE(ours == Paint(*plain, option, higher, ratio))
                 << "a bar one pixel higher must differ, or the comparison proves nothing";
         }
-        const QStyleOptionSlider shortBar = OptionFor({"short", {14, 95}, 100, 10, 5});
-        const QStyleOptionSlider tall = OptionFor(kBars[0]);
-        QWidget shortWidget;
-        shortWidget.resize(shortBar.rect.size());
-        QWidget tallWidget;
-        tallWidget.resize(tall.rect.size());
-        QWidget wider;
-        wider.resize(tall.rect.size() + QSize(1, 0));
-        QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&probe);
-        EXPECT_EQ(TextGridStyle::Bands(shortBar, painter, &shortWidget), 1);
-        EXPECT_EQ(TextGridStyle::Bands(tall, painter, &wider), 1) << "a part of a widget";
-        EXPECT_EQ(TextGridStyle::Bands(tall, painter, nullptr), 1) << "no widget";
-        QStyleOptionSlider horizontal = tall;
-        horizontal.orientation = Qt::Horizontal;
-        horizontal.rect = horizontal.rect.transposed();
-        QWidget wide;
-        wide.resize(horizontal.rect.size());
-        EXPECT_EQ(TextGridStyle::Bands(horizontal, painter, &wide), 1) << "horizontal";
-        painter.translate(0.5, 0);
-        EXPECT_EQ(TextGridStyle::Bands(tall, painter, &tallWidget), 1) << "between pixels";
-        painter.resetTransform();
-        painter.scale(2, 2);
-        EXPECT_EQ(TextGridStyle::Bands(tall, painter, &tallWidget), 1) << "scaled";
-        painter.end();
-        const auto scaled = [](QPainter& p) { p.scale(1.5, 1.5); };
-        EXPECT_TRUE(Paint(*banded, tall, scaled) == Paint(*plain, tall, scaled));
     }
+    const QStyleOptionSlider shortBar = OptionFor({"short", {14, 95}, 100, 10, 5});
+    const QStyleOptionSlider tall = OptionFor(kBars[0]);
+    QWidget shortWidget;
+    shortWidget.resize(shortBar.rect.size());
+    QWidget tallWidget;
+    tallWidget.resize(tall.rect.size());
+    QWidget wider;
+    wider.resize(tall.rect.size() + QSize(1, 0));
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&probe);
+    EXPECT_EQ(TextGridStyle::Bands(shortBar, painter, &shortWidget), 1);
+    EXPECT_EQ(TextGridStyle::Bands(tall, painter, &wider), 1) << "a part of a widget";
+    EXPECT_EQ(TextGridStyle::Bands(tall, painter, nullptr), 1) << "no widget";
+    QStyleOptionSlider horizontal = tall;
+    horizontal.orientation = Qt::Horizontal;
+    horizontal.rect = horizontal.rect.transposed();
+    QWidget wide;
+    wide.resize(horizontal.rect.size());
+    EXPECT_EQ(TextGridStyle::Bands(horizontal, painter, &wide), 1) << "horizontal";
+    painter.translate(0.5, 0);
+    EXPECT_EQ(TextGridStyle::Bands(tall, painter, &tallWidget), 1) << "between pixels";
+    painter.resetTransform();
+    painter.scale(2, 2);
+    EXPECT_EQ(TextGridStyle::Bands(tall, painter, &tallWidget), 1) << "scaled";
+    painter.end();
+    QImage atRatio = ImageAt({1, 1}, 1.5);
+    painter.begin(&atRatio);
+    painter.translate(1, 0);
+    EXPECT_EQ(TextGridStyle::Bands(tall, painter, &tallWidget), 1) << "between device pixels at ratio 1.5";
+    painter.resetTransform();
+    painter.scale(1.5, 1.5);
+    EXPECT_EQ(TextGridStyle::Bands(tall, painter, &tallWidget), 1) << "scaled beyond the ratio";
+    painter.end();
+    const auto scaled = [](QPainter& p) { p.scale(1.5, 1.5); };
+    EXPECT_TRUE(Paint(*banded, tall, scaled) == Paint(*plain, tall, scaled));
     EXPECT_EQ(TextGridStyle::Create("Windows", nullptr), nullptr);
 }
 
@@ -185,10 +206,12 @@ TEST(TextGridStyle, TheGridsScrollBarLooksAsTheApplicationsStyleDraws) {
     ASSERT_NE(qobject_cast<TextGridStyle*>(bar->style()), nullptr);
     ASSERT_EQ(view.style(), bar->style());
     bar->setValue(200);
-    QImage ours(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    // At the screen's own ratio (ctest runs this at several).
+    const qreal ratio = bar->devicePixelRatioF();
+    QImage ours = ImageAt(bar->size(), ratio);
     bar->render(&ours);
     bar->setStyle(QApplication::style());
-    QImage plain(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage plain = ImageAt(bar->size(), ratio);
     bar->render(&plain);
     EXPECT_TRUE(ours == plain);
 }
@@ -212,25 +235,26 @@ TEST(TextGridStyle, PaintsTheRowPanelAsItsStyleDoes) {
         {"disabled, selected", QStyle::State_Selected, {}, true},
     };
     QWidget widget;
-    QImage empty(40, 20, QImage::Format_ARGB32_Premultiplied);
-    empty.fill(Qt::transparent);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        QStyleOptionViewItem option;
-        option.palette = QApplication::palette();
-        option.palette.setBrush(QPalette::AlternateBase, Qt::darkCyan);
-        option.rect = QRect(2, 3, 30, 12);
-        option.state = row.state;
-        option.features = row.features;
-        option.showDecorationSelected = true;
-        auto paint = [&](const QStyle& style) {
-            QImage image = empty;
-            QPainter painter(&image);
-            style.drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, &widget);
-            return image;
-        };
-        const QImage image = paint(*ours);
-        EXPECT_TRUE(image == paint(*plain));
-        EXPECT_EQ(image != empty, row.drawn);
-    }
+    for (const auto& row : rows)
+        for (const qreal ratio : kRatios) {
+            SCOPED_TRACE(std::string(row.name) + ", ratio " + std::to_string(ratio));
+            QImage empty = ImageAt({40, 20}, ratio);
+            empty.fill(Qt::transparent);
+            QStyleOptionViewItem option;
+            option.palette = QApplication::palette();
+            option.palette.setBrush(QPalette::AlternateBase, Qt::darkCyan);
+            option.rect = QRect(2, 3, 30, 12);
+            option.state = row.state;
+            option.features = row.features;
+            option.showDecorationSelected = true;
+            auto paint = [&](const QStyle& style) {
+                QImage image = empty;
+                QPainter painter(&image);
+                style.drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, &widget);
+                return image;
+            };
+            const QImage image = paint(*ours);
+            EXPECT_TRUE(image == paint(*plain));
+            EXPECT_EQ(image != empty, row.drawn);
+        }
 }
