@@ -3,6 +3,7 @@
 #include "admin/DeleteDirSeam.h"
 #include "testkit/Fixture.h"
 #include "tests/admin/TreeListing.h"
+#include "tests/data/ReaddirFault.h"
 
 #include <cerrno>
 #include <cstring>
@@ -186,28 +187,40 @@ TEST_F(DeleteDirTree, StopsAtTheFirstRefusalLeavingWhatCameBeforeRemoved) {
 }
 
 // Another program changes the tree between the look at an entry and the step on it: the entry is swapped
-// for a link to something outside. The seam does the swap just before the step.
-TEST_F(DeleteDirTree, AnEntrySwappedForALinkMidwayNeverLeadsOutside) {
+// for a link to something outside, or for another real directory (renamed in from outside, as a mount would
+// put one there). The seam does the swap just before the step.
+TEST_F(DeleteDirTree, AnEntrySwappedMidwayNeverLeadsOutside) {
     struct Case {
         const char* what;
         Step step;
-        const char* entry;
+        const char* entry; // empty: the group itself
+        bool byRealDirectory;
         bool removed;
     };
     const Case cases[] = {
-        {"subject directory before it is entered", Step::Descend, "Физика", false},
-        {"subject directory before it is removed", Step::RemoveDir, "Алгебра", false},
-        {"result file before it is unlinked", Step::Unlink, "Физика/01.09.2004.res", true},
+        {"subject directory before it is entered", Step::Descend, "Физика", false, false},
+        {"subject directory before it is removed", Step::RemoveDir, "Алгебра", false, false},
+        {"result file before it is unlinked", Step::Unlink, "Физика/01.09.2004.res", false, true},
+        {"subject directory, by a real one, before it is entered", Step::Descend, "Физика", true, false},
+        {"the group, by a real directory, before it is entered", Step::Descend, "", true, false},
     };
+    const fs::path other = tmp.Path() / "other";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteGroup();
-        const fs::path swapped = group / c.entry;
+        Touch(other / "keep.res", "other");
+        Touch(other / "inner" / "deep.res", "deep");
+        const auto otherBefore = TreeListing(other);
+        const fs::path swapped = c.entry[0] ? group / c.entry : group;
         const fs::path away = tmp.Path() / "away";
+        bool done = false;
         delete_dir_seam::beforeStep = [&](Step step, const fs::path& entry) {
-            if (step == c.step && entry == swapped && !fs::is_symlink(swapped)) {
+            if (step == c.step && entry == swapped && !done) {
+                done = true;
                 fs::rename(swapped, away);
-                if (fs::is_directory(away)) {
+                if (c.byRealDirectory) {
+                    fs::rename(other, swapped);
+                } else if (fs::is_directory(away)) {
                     fs::create_directory_symlink(outside, swapped);
                 } else {
                     fs::create_symlink(outsideFile, swapped);
@@ -216,10 +229,51 @@ TEST_F(DeleteDirTree, AnEntrySwappedForALinkMidwayNeverLeadsOutside) {
             return true;
         };
         EXPECT_EQ(DeleteDir(group), c.removed);
-        EXPECT_EQ(Exists(group), !c.removed);
         delete_dir_seam::beforeStep = nullptr;
+        ASSERT_TRUE(done);
+        if (c.byRealDirectory) {
+            EXPECT_EQ(TreeListing(swapped), otherBefore) << "the directory swapped in was touched";
+            fs::remove_all(swapped);
+        } else {
+            EXPECT_EQ(Exists(group), !c.removed);
+        }
         fs::remove_all(group);
         fs::remove_all(away);
+        fs::remove_all(other);
+    }
+}
+
+// A directory whose reading fails part way is not emptied of what was read: the removal stops before it
+// touches anything in there. Root reads every local directory in full, so the failure comes through the
+// test's wrapper of readdir.
+TEST_F(DeleteDirTree, ADirectoryWhoseReadingFailsPartWayStopsTheRemovalUntouched) {
+    struct Case {
+        const char* dir; // relative to the group; empty: the group itself
+        int entries;     // with "." and ".."
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"Физика",
+         5,
+         {"Физика/", "Физика/01.09.2004.res 120", "Физика/02.09.2004.res 120", "Физика/03.09.2004.res 120"}},
+        {"",
+         4,
+         {"Алгебра/", "Алгебра/01.09.2004.res 120", "Алгебра/02.09.2004.res 120", "Алгебра/03.09.2004.res 120",
+          "Физика/", "Физика/01.09.2004.res 120", "Физика/02.09.2004.res 120", "Физика/03.09.2004.res 120"}},
+    };
+    for (const auto& c : cases) {
+        for (const int given : {3, c.entries}) { // part way, and in place of the end
+            SCOPED_TRACE(std::string(c.dir) + ", failing after " + std::to_string(given));
+            WriteGroup();
+            {
+                const readdir_fault::FailingReads failing(c.dir[0] ? group / c.dir : group, given);
+                EXPECT_FALSE(DeleteDir(group));
+                EXPECT_GT(failing.Failures(), 0);
+            }
+            ASSERT_TRUE(fs::is_directory(group));
+            EXPECT_EQ(TreeListing(group), c.left);
+            fs::remove_all(group);
+        }
     }
 }
 

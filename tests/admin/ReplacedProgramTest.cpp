@@ -69,16 +69,31 @@ TEST_F(ReplacedProgram, KeepsShowingAndDeletingTheTreeBesideWhereItStarted) {
     EXPECT_EQ(after, expected);
 }
 
+// Removed before it starts, the program's file is named "<path> (deleted)" by the kernel; a file of that very
+// name, here a link into the other tree, is not the program and is not trusted.
 TEST_F(ReplacedProgram, WhereTheExecutableCannotBeFoundAtStartNothingIsListedOrDeleted) {
-    const Finished run = Start({"--removed-before-start"});
-    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_EQ(run.output.toStdString(), "report groups: \n"
-                                        "reference: \n"
-                                        "results: \n"
-                                        "reference after: \n"
-                                        "results after: \n");
-    EXPECT_EQ(TreeListing(cwd), cwdBefore);
-    EXPECT_EQ(TreeListing(app), Without(besideBefore, "vedator"));
+    const fs::path lookalike = cwd / "vedator";
+    fs::copy_file(VEDATOR_REPLACED_PROGRAM_PROBE, lookalike);
+    cwdBefore = TreeListing(cwd);
+    const std::pair<const char*, QStringList> cases[] = {
+        {"removed", {"--removed-before-start"}},
+        {"removed beside a file named as its kernel link",
+         {"--removed-before-start", QString::fromStdString(lookalike.string())}},
+    };
+    for (const auto& [what, arguments] : cases) {
+        SCOPED_TRACE(what);
+        fs::copy_file(VEDATOR_REPLACED_PROGRAM_PROBE, app / "vedator", fs::copy_options::overwrite_existing);
+        const Finished run = Start(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_EQ(run.output.toStdString(), "report groups: \n"
+                                            "reference: \n"
+                                            "results: \n"
+                                            "reference after: \n"
+                                            "results after: \n");
+        EXPECT_EQ(TreeListing(cwd), cwdBefore);
+        fs::remove(app / "vedator (deleted)");
+        EXPECT_EQ(TreeListing(app), Without(besideBefore, "vedator"));
+    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "data/NameList.h"
 
 #include "data/DataDirs.h"
+#include "data/ListedEntries.h"
 #include "testkit/Fixture.h"
+#include "tests/data/ReaddirFault.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -77,6 +81,51 @@ TEST(ListNames, UnreadableDirectoryListsNothing) {
     fs::permissions(dir, fs::perms::none);
     EXPECT_TRUE(ListNames(dir).empty());
     fs::permissions(dir, fs::perms::owner_all);
+}
+
+// A directory whose reading fails part way, or at its very end, is never taken for a whole one: half a listing
+// would offer half the tests, and a lookup in it could miss a second spelling of the name. Root reads every
+// local directory in full, so the failure comes through the test's wrapper of readdir.
+TEST(ListNames, AReadingThatFailsPartWayListsAndFindsNothing) {
+    testkit::TempDir tmp;
+    const fs::path results = tmp.Path() / "Результаты";
+    const fs::path subject = results / "5А" / "Физика";
+    const std::vector<std::string> dates = {"01.09.2004", "02.09.2004", "03.09.2004", "04.09.2004"};
+    for (const auto& date : dates) {
+        Touch(subject / (date + ".res"));
+        Touch(tmp.Path() / "Справочник" / (date + ".gro"));
+    }
+    const DataDirs dirs = DataDirs::At(tmp.Path());
+    struct Read {
+        const char* what;
+        fs::path dir;
+        std::function<bool()> findsSomething;
+    };
+    const Read reads[] = {
+        {"the dates", subject, [&] { return !ListNames(dirs.SubjectDir(Cp("5А"), Cp("Физика"))).empty(); }},
+        {"the reference names", tmp.Path() / "Справочник",
+         [&] { return !ListReferenceNames(tmp.Path() / "Справочник").empty(); }},
+        {"a test's file", subject,
+         [&] {
+             return std::any_of(dates.begin(), dates.end(),
+                                [&](const auto& date) { return dirs.ResultFile(Cp("5А"), Cp("Физика"), date); });
+         }},
+        {"tests read at once", subject,
+         [&] {
+             const ListedEntries entries(subject);
+             return !entries.Names().empty() || entries.Find("01.09.2004", ".res");
+         }},
+    };
+    const int whole = static_cast<int>(dates.size()) + 2; // with "." and ".."
+    for (const auto& read : reads) {
+        for (const int given : {3, whole}) {
+            SCOPED_TRACE(std::string(read.what) + ", failing after " + std::to_string(given));
+            ASSERT_TRUE(read.findsSomething());
+            const readdir_fault::FailingReads failing(read.dir, given);
+            EXPECT_FALSE(read.findsSomething());
+            EXPECT_GT(failing.Failures(), 0);
+        }
+    }
 }
 
 TEST(ListNames, NamesOutsideTheCodePageShowAsTheUnmappableByte) {

@@ -2,7 +2,8 @@
 // start, is then replaced on disk the way a package upgrade replaces a program (or removed first, with
 // "--removed-before-start"), and only afterwards opens the windows: it prints what the report and the
 // administration windows list, deletes group "5А" on both sides of the administration window, and prints
-// the lists again.
+// the lists again. "--removed-before-start LOOKALIKE" leaves a link named as the kernel then names the
+// running program ("<path> (deleted)"), pointing to LOOKALIKE.
 
 #include "admin/AdminFrmUnt.h"
 #include "data/DataDirs.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     if (removedBeforeStart) {
         fs::remove(self);
+        if (argc > 2) {
+            fs::create_symlink(argv[2], self.string() + " (deleted)");
+        }
     }
     const DataDirs dirs = DataDirs::BesideExecutable();
     if (!removedBeforeStart) {
