@@ -1,5 +1,7 @@
 #include "app/AppWindows.h"
 
+#include "app/FeatureMenuItems.h"
+
 #include <QEvent>
 #include <QTimer>
 
@@ -32,6 +34,7 @@ private:
 } // namespace
 
 AppWindows::AppWindows(const DataDirs& dirs, Creation creation) : dirs_(dirs) {
+    AddFeatureMenuItems();
     MainForm.SetFormsMaker([this] { CreateForms(); });
     if (creation == Creation::AtOnce) {
         CreateForms();

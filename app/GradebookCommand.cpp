@@ -1,7 +1,7 @@
 #include "app/GradebookCommand.h"
 
 #include "app/CommandLine.h"
-#include "report/Gradebook.h"
+#include "gradebook/Gradebook.h"
 #include "text/Cp1251.h"
 
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/HeadlessCommand.h"
-#include "report/GradebookOutput.h"
+#include "gradebook/GradebookOutput.h"
 
 #include <QCommandLineOption>
 #include <string>

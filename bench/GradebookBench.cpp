@@ -6,8 +6,8 @@
 // a plain table view of the same size over a model that hands out the same texts, computed beforehand.
 #include "bench/BenchData.h"
 #include "bench/SideBySide.h"
-#include "report/GradebookModel.h"
-#include "report/GradebookWindow.h"
+#include "gradebook/GradebookModel.h"
+#include "gradebook/GradebookWindow.h"
 #include "testkit/Fixture.h"
 
 #include <QAbstractTableModel>

@@ -1,18 +1,18 @@
 #include "report/ReportMenu.h"
 
 #include "print/PrinterTextDevice.h"
-#include "report/GradebookMenu.h"
 #include "report/PrintPreviewDialog.h"
 #include "report/ReportFrmUnt.h"
 #include "report/ReportLines.h"
+#include "report/ReportMenuItems.h"
 #include "report/ResultExport.h"
 #include "report/ResultGridMenu.h"
-#include "report/ResultStatistics.h"
 #include "report/SaveResultsDialog.h"
-#include "report/StatisticsDialog.h"
 #include "ui/BusyScope.h"
 #include "ui/DropDownList.h"
 #include "ui/TextGrid.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -37,12 +37,6 @@ void ShowPreview(TReportForm& form) {
     dialog.exec();
 }
 
-void ShowStatistics(TReportForm& form) {
-    const ExportTable results = ResultExportTable(form.Grid(), form.LoadedTest());
-    StatisticsDialog dialog(ComputeStatistics(results), SuggestedFileName(form.LoadedTest()), &form);
-    dialog.exec();
-}
-
 } // namespace
 
 ResultGridMenu* AddReportMenu(TReportForm& form) {
@@ -53,8 +47,21 @@ ResultGridMenu* AddReportMenu(TReportForm& form) {
                   [&form] { SaveResultsAs(&form, form.Grid(), form.LoadedTest(), ListedTest(form)); });
     menu->AddItem(QStringLiteral("Предварительный просмотр…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
                   Reach::Window, [&form] { ShowPreview(form); });
-    menu->AddItem(QStringLiteral("Статистика…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), Reach::Window,
-                  [&form] { ShowStatistics(form); });
-    AddGradebookItem(*menu, form);
+    for (const ReportMenuItem& item : ReportMenuItems()) {
+        std::function<bool()> enabledWhen;
+        if (item.enabledWhen) {
+            enabledWhen = [&form, rule = item.enabledWhen] { return rule(form); };
+        }
+        menu->AddItem(
+            item.text, item.shortcut, Reach::Window, [&form, run = item.run] { run(form); }, std::move(enabledWhen));
+    }
+    // The shortcuts work only while their items are enabled, so the states follow the lists too: they are
+    // taken afresh after every pick, edit and move of the focus, once the handlers these set off are done
+    // (texts the program sets tell no one).
+    const auto update = [menu] { menu->UpdateItems(); };
+    for (DropDownList* list : {form.GroupCB, form.SubjCB, form.DateCB}) {
+        QObject::connect(list, &DropDownList::Changed, menu, update, Qt::QueuedConnection);
+    }
+    QObject::connect(qApp, &QApplication::focusChanged, menu, update, Qt::QueuedConnection);
     return menu;
 }

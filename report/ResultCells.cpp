@@ -84,21 +84,6 @@ bool HasAmPm(const QString& format) {
 
 } // namespace
 
-QString LongTimeFormat(const QLocale& locale) {
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString withoutZone;
-    bool quoted = false;
-    for (const QChar ch : format) {
-        if (ch == u'\'') {
-            quoted = !quoted;
-        }
-        if (quoted || ch != u't') {
-            withoutZone += ch;
-        }
-    }
-    return withoutZone.trimmed();
-}
-
 TimeOfDayFormat::TimeOfDayFormat(const QString& format, const QLocale& locale) : format_(format), locale_(locale) {
     for (unsigned d = 0; d < digits_.size(); ++d) {
         const std::string digit = EncodeCp1251(locale.toString(QTime(0, 0, static_cast<int>(d)), u"s"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ResultRecord.h"
+#include "ui/LongTimeFormat.h"
 
 #include <QLocale>
 #include <QString>
@@ -8,9 +9,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// A locale's long time format without its time-zone part: a time in a result file has no zone.
-QString LongTimeFormat(const QLocale& locale = QLocale::system());
 
 // A time format taken apart once, so that each time of day is then written with integer arithmetic. The
 // text is exactly what QLocale gives for the same format and locale, in Windows-1251.

@@ -1,7 +1,7 @@
 #include "modules/OptionalModule.h"
 #include "export/ExportTable.h"
 #include "export/XlsxWriter.h"
-#include "report/StatisticsDialog.h"
+#include "statistics/StatisticsDialog.h"
 #include "testkit/Fixture.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "report/ReportFrmUnt.h"
 
-#include "report/GradebookWindow.h"
+#include "gradebook/GradebookWindow.h"
 #include "report/PrintPreviewDialog.h"
 #include "testkit/Fixture.h"
 #include "tests/print/TestSpooler.h"

@@ -1,4 +1,4 @@
-#include "report/GradebookWindow.h"
+#include "gradebook/GradebookWindow.h"
 
 #include "testkit/Fixture.h"
 #include "tests/print/PdfQueueTest.h"

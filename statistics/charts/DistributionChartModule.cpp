@@ -1,5 +1,5 @@
 // The charts module: Qt Charts and the OpenGL libraries it brings are loaded only when a chart is shown.
-#include "report/DistributionChart.h"
+#include "statistics/DistributionChart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

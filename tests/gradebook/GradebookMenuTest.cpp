@@ -1,4 +1,6 @@
-#include "report/GradebookWindow.h"
+#include "gradebook/GradebookWindow.h"
+
+#include "app/FeatureMenuItems.h"
 #include "report/ReportFrmUnt.h"
 #include "report/ResultGridMenu.h"
 #include "report/SaveResultsDialog.h"
@@ -29,6 +31,9 @@ namespace {
 
 class GradebookMenu : public ::testing::Test {
 protected:
+    // The menu as the program builds it.
+    static void SetUpTestSuite() { AddFeatureMenuItems(); }
+
     void SetUp() override {
         tree.Results("5А", "Физика", "12.05.2004", {Person("Петров", "Пётр", "Ильич", 45000.375, 10, 9, 5)});
         tree.Results("5А", "Физика", "19.05.2004", {Person("Петров", "Пётр", "Ильич", 45000.375, 10, 6, 3)});

@@ -2,7 +2,7 @@
 
 #include "export/ExportTable.h"
 #include "export/FileWrite.h"
-#include "report/GradebookModel.h"
+#include "gradebook/GradebookModel.h"
 #include "ui/TextGridModel.h"
 
 #include <QPageLayout>

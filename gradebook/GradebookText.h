@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/GradebookModel.h"
+#include "gradebook/GradebookModel.h"
 #include "ui/TextGridModel.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/Gradebook.h"
+#include "gradebook/Gradebook.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "report/GradebookText.h"
+#include "gradebook/GradebookText.h"
 
 #include "testkit/Fixture.h"
 #include "text/Cp1251.h"

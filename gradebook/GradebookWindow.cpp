@@ -1,4 +1,4 @@
-#include "report/GradebookWindow.h"
+#include "gradebook/GradebookWindow.h"
 
 #include "print/PrinterTextDevice.h"
 #include "report/SaveResultsDialog.h"

@@ -1,4 +1,4 @@
-#include "report/GradebookModel.h"
+#include "gradebook/GradebookModel.h"
 
 #include "report/ResultCells.h"
 #include "text/Cp1251.h"

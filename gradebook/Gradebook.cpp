@@ -1,9 +1,9 @@
-#include "report/Gradebook.h"
+#include "gradebook/Gradebook.h"
 
 #include "data/ListedEntries.h"
 #include "data/NameList.h"
 #include "data/ResultFile.h"
-#include "report/TestDates.h"
+#include "gradebook/TestDates.h"
 #include "text/Cp1251.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/GradebookModel.h"
-#include "report/GradebookOutput.h"
+#include "gradebook/GradebookModel.h"
+#include "gradebook/GradebookOutput.h"
 
 #include <QDialog>
 #include <memory>

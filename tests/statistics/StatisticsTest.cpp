@@ -1,5 +1,5 @@
-#include "report/ResultStatistics.h"
-#include "report/StatisticsDialog.h"
+#include "statistics/ResultStatistics.h"
+#include "statistics/StatisticsDialog.h"
 
 #include "testkit/Fixture.h"
 #include "tests/support/ModalWatcher.h"

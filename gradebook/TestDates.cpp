@@ -1,4 +1,4 @@
-#include "report/TestDates.h"
+#include "gradebook/TestDates.h"
 
 #include "text/Cp1251.h"
 

@@ -1,9 +1,10 @@
 #include "report/ReportFrmUnt.h"
 
+#include "app/FeatureMenuItems.h"
 #include "report/PrintPreviewDialog.h"
 #include "report/ResultGridMenu.h"
 #include "report/SaveResultsDialog.h"
-#include "report/StatisticsDialog.h"
+#include "statistics/StatisticsDialog.h"
 #include "testkit/Fixture.h"
 #include "tests/support/FormDriver.h"
 #include "tests/support/NextModal.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +34,9 @@ namespace {
 
 class ReportMenu : public ::testing::Test {
 protected:
+    // The menu as the program builds it.
+    static void SetUpTestSuite() { AddFeatureMenuItems(); }
+
     void SetUp() override {
         tree.Results("5А", "Физика", "12.05.2004",
                      {Person("Петров", "Пётр", "Ильич", 45000.375, 10, 9, 5), Person("Абрамов", "=1+1")});
@@ -83,6 +88,21 @@ protected:
 };
 
 } // namespace
+
+// The items in their order, each with its own shortcut: a shortcut given twice would work for neither.
+TEST_F(ReportMenu, ListsEveryItemWithAShortcutOfItsOwn) {
+    QStringList items;
+    QSet<QString> shortcuts;
+    for (const QAction* action : form.GridMenu().Menu().actions()) {
+        const QString shortcut = action->shortcut().toString();
+        items << action->text() + " " + shortcut;
+        EXPECT_FALSE(shortcuts.contains(shortcut)) << shortcut.toStdString();
+        shortcuts.insert(shortcut);
+    }
+    EXPECT_EQ(items.mid(0, 5),
+              QStringList({"Копировать Ctrl+C", "Сохранить как… Ctrl+S", "Предварительный просмотр… Ctrl+Shift+O",
+                           "Статистика… Ctrl+Shift+I", "Сводная ведомость… Ctrl+Shift+G"}));
+}
 
 TEST_F(ReportMenu, ItsItemsAreDisabledWhileTheTableHoldsNoDataRow) {
     const QStringList enabled = {"Копировать", "Сохранить как…", "Предварительный просмотр…", "Статистика…"};

@@ -1,4 +1,4 @@
-#include "report/ResultStatistics.h"
+#include "statistics/ResultStatistics.h"
 
 #include <algorithm>
 #include <vector>

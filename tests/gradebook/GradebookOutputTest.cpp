@@ -1,4 +1,4 @@
-#include "report/GradebookOutput.h"
+#include "gradebook/GradebookOutput.h"
 
 #include "testkit/Fixture.h"
 

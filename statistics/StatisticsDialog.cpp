@@ -1,10 +1,10 @@
-#include "report/StatisticsDialog.h"
+#include "statistics/StatisticsDialog.h"
 
 #include "export/FileWrite.h"
 #include "modules/OptionalModule.h"
-#include "report/DistributionChart.h"
-#include "report/ResultCells.h"
+#include "statistics/DistributionChart.h"
 #include "ui/Handlers.h"
+#include "ui/LongTimeFormat.h"
 #include "ui/MessageBoxes.h"
 
 #include <QDialogButtonBox>
@@ -149,4 +149,9 @@ void StatisticsDialog::SaveChartAs() {
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         SaveChart(dialog.selectedFiles().front());
     }
+}
+
+void ShowStatistics(QWidget* parent, const ExportTable& results, const QString& testName) {
+    StatisticsDialog dialog(ComputeStatistics(results), testName, parent);
+    dialog.exec();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ResultStatistics.h"
+#include "statistics/ResultStatistics.h"
 
 #include <QDialog>
 #include <QString>
@@ -28,6 +28,10 @@ private:
     QWidget* chart_;
     QTableWidget* distribution_;
 };
+
+// Shows the figures of the results over the parent until the user closes it; testName names the chart's
+// picture file.
+void ShowStatistics(QWidget* parent, const ExportTable& results, const QString& testName);
 
 // Figures as the dialog shows them, in the user's locale; "нет данных" where a figure has nothing to rest on.
 QString MeanText(const std::optional<double>& value);

@@ -1,6 +1,6 @@
-#include "report/Gradebook.h"
-#include "report/GradebookModel.h"
-#include "report/TestDates.h"
+#include "gradebook/Gradebook.h"
+#include "gradebook/GradebookModel.h"
+#include "gradebook/TestDates.h"
 
 #include "testkit/Fixture.h"
 #include "text/Cp1251.h"

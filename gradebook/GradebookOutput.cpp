@@ -1,11 +1,11 @@
-#include "report/GradebookOutput.h"
+#include "gradebook/GradebookOutput.h"
 
 #include "export/CsvWriter.h"
 #include "export/XlsxWriter.h"
 #include "print/PdfPages.h"
 #include "print/PrinterFont.h"
 #include "print/PrinterTextDevice.h"
-#include "report/GradebookText.h"
+#include "gradebook/GradebookText.h"
 #include "text/Cp1251.h"
 
 #include <QBuffer>

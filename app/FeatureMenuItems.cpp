@@ -1,0 +1,32 @@
+#include "app/FeatureMenuItems.h"
+
+#include "gradebook/GradebookWindow.h"
+#include "report/ReportFrmUnt.h"
+#include "report/ReportMenuItems.h"
+#include "statistics/StatisticsDialog.h"
+#include "ui/DropDownList.h"
+
+namespace {
+
+bool GroupAndSubjectListed(const TReportForm& form) {
+    return IsListedText(*form.GroupCB) && IsListedText(*form.SubjCB);
+}
+
+} // namespace
+
+void AddFeatureMenuItems() {
+    // The figures of the test loaded, whatever the lists hold since.
+    AddReportMenuItem(
+        {QStringLiteral("Статистика…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [](TReportForm& form) {
+             ShowStatistics(&form, ResultExportTable(form.Grid(), form.LoadedTest()),
+                            SuggestedFileName(form.LoadedTest()));
+         }});
+    // The gradebook of the group and subject the lists name, whatever the date list and the table hold.
+    AddReportMenuItem({QStringLiteral("Сводная ведомость…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
+                       [](TReportForm& form) {
+                           if (GroupAndSubjectListed(form)) {
+                               ShowGradebook(&form, form.Dirs(), form.GroupCB->Text(), form.SubjCB->Text());
+                           }
+                       },
+                       GroupAndSubjectListed});
+}
