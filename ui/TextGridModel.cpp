@@ -138,7 +138,7 @@ void TextGridModel::SetCell(int col, int row, std::string_view text) {
     SetRow(row, views);
 }
 
-void TextGridModel::WriteRow(std::size_t row, std::span<const std::string_view> cells) {
+std::size_t TextGridModel::CheckedRowBytes(std::span<const std::string_view> cells) const {
     if (cells.size() != static_cast<std::size_t>(colCount_)) {
         throw std::invalid_argument("a row needs one text per column");
     }
@@ -149,6 +149,11 @@ void TextGridModel::WriteRow(std::size_t row, std::span<const std::string_view> 
     if (length > kMostRowBytes) {
         throw std::invalid_argument("a row's text must be shorter than 64 KiB");
     }
+    return length;
+}
+
+void TextGridModel::WriteRow(std::size_t row, std::span<const std::string_view> cells) {
+    const std::size_t length = CheckedRowBytes(cells);
     wasted_ += RowBytes(static_cast<int>(row));
     if (length == 0) {
         rowStart_[row] = kEmptyRow;
@@ -182,6 +187,27 @@ void TextGridModel::SetRow(int row, std::span<const std::string_view> cells) {
         }
     }
     CompactIfWasteful();
+}
+
+void TextGridModel::InsertRow(int row, std::span<const std::string_view> cells) {
+    if (row < 1 || row > RowCount()) {
+        throw std::out_of_range("Grid index out of range");
+    }
+    // Everything that may fail is done before the views are told, so that a refused row changes nothing.
+    const std::size_t length = CheckedRowBytes(cells);
+    MakeRoom(textSize_ + HeadBytes() + length);
+    if (rowStart_.size() == rowStart_.capacity()) {
+        rowStart_.reserve(2 * rowStart_.size());
+    }
+    const bool notify = batchDepth_ == 0;
+    if (notify) {
+        beginInsertRows({}, row - 1, row - 1);
+    }
+    rowStart_.insert(rowStart_.begin() + row, kEmptyRow);
+    WriteRow(static_cast<std::size_t>(row), cells);
+    if (notify) {
+        endInsertRows();
+    }
 }
 
 void TextGridModel::PrepareRow(std::size_t mostBytes) {

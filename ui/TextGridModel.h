@@ -32,6 +32,9 @@ public:
     void SetCell(int col, int row, std::string_view text);
     // Writes a whole row at once; the row must exist, and its text be shorter than 64 KiB.
     void SetRow(int row, std::span<const std::string_view> cells);
+    // A new row at `row` (1 to RowCount()), the rows from there moving down one: views keep their selection
+    // and current cell on the rows they were on.
+    void InsertRow(int row, std::span<const std::string_view> cells);
     // A new last row written in place, for filling a large table within a Batch without a copy of each
     // cell: fill(RowText&) writes each cell's text at `out` and calls EndCell() after it, for every column,
     // at most mostBytes (under 64 KiB) in all.
@@ -114,6 +117,8 @@ private:
     std::size_t RowBytes(int row) const;
     void CheckCell(int col, int row) const;
     void WriteRow(std::size_t row, std::span<const std::string_view> cells);
+    // The text bytes of a row to be written, or throws for a row WriteRow would refuse.
+    std::size_t CheckedRowBytes(std::span<const std::string_view> cells) const;
     void ReserveText(std::size_t capacity);
     // Room for this many bytes of text in all, growing by doubling.
     void MakeRoom(std::size_t needed);

@@ -1,6 +1,7 @@
 #include "ui/TextGridModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <algorithm>
 #include <array>
@@ -170,4 +171,38 @@ TEST(TextGridModel, WidthsReachTheView) {
     EXPECT_EQ(grid.ColWidth(2), 50);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(1).toInt(), 50);
+}
+
+// A row put in among others: the rows from there move down whole, the views' selection follows its rows,
+// and a row refused (wrong place, wrong number of cells, too long) changes nothing.
+TEST(TextGridModel, InsertedRowsPushTheRestDownAndTheSelectionFollowsItsRows) {
+    TextGridModel grid(2);
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QItemSelectionModel selection(&grid);
+    const auto insert = [&grid](int row, std::string_view first, std::string_view second) {
+        const std::string_view cells[] = {first, second};
+        grid.InsertRow(row, cells);
+    };
+    insert(1, "b", "2");
+    insert(1, "a", "1");
+    insert(3, "d", "4");
+    selection.select(grid.index(2, 0), QItemSelectionModel::Select); // "d"
+    insert(3, "c", "");                                              // between "b" and "d"
+    const std::vector<std::pair<std::string, std::string>> expected = {{"a", "1"}, {"b", "2"}, {"c", ""}, {"d", "4"}};
+    ASSERT_EQ(grid.RowCount(), 5);
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        EXPECT_EQ(grid.Cell(0, row), expected[static_cast<std::size_t>(row - 1)].first) << row;
+        EXPECT_EQ(grid.Cell(1, row), expected[static_cast<std::size_t>(row - 1)].second) << row;
+    }
+    ASSERT_EQ(selection.selectedIndexes().size(), 1);
+    EXPECT_EQ(selection.selectedIndexes().front().row(), 3);
+
+    const std::string tooLong(65536, 'x');
+    EXPECT_THROW(insert(0, "header", ""), std::out_of_range);
+    EXPECT_THROW(insert(6, "beyond", ""), std::out_of_range);
+    EXPECT_THROW(insert(2, tooLong, ""), std::invalid_argument);
+    const std::string_view oneCell[] = {"short"};
+    EXPECT_THROW(grid.InsertRow(2, oneCell), std::invalid_argument);
+    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(grid.Cell(0, 2), "b");
 }
