@@ -1,61 +1,149 @@
 #include "export/CsvWriter.h"
 
+#include "export/CellText.h"
+
 #include <QFile>
+#include <array>
 
 namespace {
 
 constexpr char16_t kSeparator = u';';
+constexpr char16_t kWordJoiner = u'\u2060';
+constexpr qsizetype kBufferBytes = 1 << 16;
 
-bool LooksLikeFormula(const QString& text) {
-    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front());
+bool NeedsQuotes(QStringView text) {
+    for (const QChar ch : text) {
+        if (ch == kSeparator || ch == u',' || ch == u'"') {
+            return true;
+        }
+    }
+    return !text.isEmpty() && (text.front() == u' ' || text.back() == u' ');
 }
 
-void AppendField(QString& line, QString text) {
+bool IsTruthValue(QStringView text) {
+    static const std::array<QStringView, 6> words = {u"TRUE", u"FALSE", u"ИСТИНА", u"ЛОЖЬ", u"WAHR", u"FALSCH"};
+    for (const QStringView word : words) {
+        if (text.compare(word, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether an import could take the text for a number, date, time, amount or truth value.
+bool ReadsAsAValue(QStringView text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar first = text.front();
+    return first.isNumber() || first.category() == QChar::Symbol_Currency ||
+           QStringView(u".,+-\u2212(").contains(first) || IsTruthValue(text);
+}
+
+void AppendQuotedIfNeeded(QString& line, const QString& text) {
+    if (!NeedsQuotes(text)) {
+        line += text;
+        return;
+    }
+    line += u'"';
+    for (const QChar ch : text) {
+        if (ch == u'"') {
+            line += u'"';
+        }
+        line += ch;
+    }
+    line += u'"';
+}
+
+void AppendText(QString& line, const QString& cell) {
+    QString text = WithControlsMarked(cell);
     if (LooksLikeFormula(text)) {
         text.prepend(u'\'');
+    } else if (ReadsAsAValue(QStringView(text).trimmed())) {
+        text.prepend(kWordJoiner);
     }
-    const bool quoted = text.contains(kSeparator) || text.contains(u'"') || text.contains(u'\n') ||
-                        text.contains(u'\r') || text.startsWith(u' ') || text.endsWith(u' ');
-    if (quoted) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        line += u'"' + text + u'"';
-    } else {
-        line += text;
+    AppendQuotedIfNeeded(line, text);
+}
+
+void AppendCell(QString& line, const ExportTable& table, int col, int row) {
+    switch (table.kinds.at(static_cast<std::size_t>(col))) {
+    case CellKind::Integer:
+        if (const auto number = table.Integer(col, row)) {
+            line += QString::number(*number);
+            return;
+        }
+        if (table.Decimal(col, row)) {
+            AppendQuotedIfNeeded(line, table.Text(col, row));
+            return;
+        }
+        break;
+    case CellKind::Time: {
+        // The program's own time of day, written as shown; only what no time holds is guarded.
+        QString text = WithControlsMarked(table.Text(col, row));
+        if (LooksLikeFormula(text)) {
+            text.prepend(u'\'');
+        }
+        AppendQuotedIfNeeded(line, text);
+        return;
     }
+    case CellKind::Text:
+        break;
+    }
+    AppendText(line, table.Text(col, row));
 }
 
 } // namespace
 
-QByteArray CsvText(const ExportTable& table) {
-    QString text;
-    const auto appendLine = [&](auto field) {
+void WriteCsvLines(const ExportTable& table, const std::function<void(const QByteArray& line)>& out) {
+    QString line;
+    const auto writeLine = [&](auto appendField) {
+        line.clear();
         for (int col = 0; col < table.Columns(); ++col) {
             if (col > 0) {
-                text += kSeparator;
+                line += kSeparator;
             }
-            field(col);
+            appendField(col);
         }
-        text += QStringLiteral("\r\n");
+        line += QStringLiteral("\r\n");
+        out(line.toUtf8());
     };
-    appendLine([&](int col) { AppendField(text, table.Header(col)); });
+    out(QByteArrayLiteral("\xEF\xBB\xBF"));
+    writeLine([&](int col) { AppendText(line, table.Header(col)); });
     for (const int row : table.DataRows()) {
-        appendLine([&](int col) {
-            if (const auto number = table.Integer(col, row)) {
-                text += QString::number(*number);
-            } else {
-                AppendField(text, table.Text(col, row));
-            }
-        });
+        writeLine([&](int col) { AppendCell(line, table, col, row); });
     }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QByteArray CsvText(const ExportTable& table) {
+    QByteArray bytes;
+    WriteCsvLines(table, [&](const QByteArray& line) { bytes += line; });
+    return bytes;
 }
 
 WriteResult WriteCsvFile(const ExportTable& table, const QString& path) {
-    const QByteArray bytes = CsvText(table);
     return WriteBeside(path, [&](const QString& temporary) {
         QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-            !file.flush()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return WriteResult::Failed(file.errorString());
+        }
+        // Lines are gathered into large writes; a failed one stops the rest.
+        QByteArray buffer;
+        buffer.reserve(kBufferBytes);
+        bool failed = false;
+        const auto flush = [&] {
+            if (!failed && !buffer.isEmpty()) {
+                failed = file.write(buffer) != buffer.size();
+            }
+            buffer.clear();
+        };
+        WriteCsvLines(table, [&](const QByteArray& line) {
+            buffer += line;
+            if (buffer.size() >= kBufferBytes) {
+                flush();
+            }
+        });
+        flush();
+        if (failed || !file.flush()) {
             return WriteResult::Failed(file.errorString());
         }
         file.close();

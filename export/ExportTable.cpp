@@ -50,3 +50,24 @@ std::optional<QTime> ExportTable::Time(int col, int row) const {
     }
     return time;
 }
+
+std::optional<double> ExportTable::Decimal(int col, int row) const {
+    if (kinds.at(static_cast<std::size_t>(col)) != CellKind::Integer || cells.Cell(col, row).empty()) {
+        return std::nullopt;
+    }
+    static const QLocale locale = [] {
+        QLocale system = QLocale::system();
+        system.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::RejectLeadingZeroInExponent);
+        return system;
+    }();
+    const QString text = Text(col, row);
+    if (!text.contains(locale.decimalPoint())) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = locale.toDouble(text, &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}

@@ -10,7 +10,7 @@
 // What a column holds, so that each file format can write it as its own kind of value.
 enum class CellKind {
     Text,
-    Integer, // a decimal count, written as a number
+    Integer, // a count or mark, or a mean of them as the system's locale writes it: written as a number
     Time,    // a time of day in the table's time format, written as a time value
 };
 
@@ -30,6 +30,9 @@ struct ExportTable {
     QString Text(int col, int row) const;
     // The cell as a number when its column holds counts and its text is a whole decimal number.
     std::optional<long long> Integer(int col, int row) const;
+    // The cell as a number when its column holds counts and its text is a fraction in the system's locale
+    // (a mean): digits, its decimal mark and digits.
+    std::optional<double> Decimal(int col, int row) const;
     // The cell as a time of day when its column holds times and its text reads back in the time format.
     std::optional<QTime> Time(int col, int row) const;
 };

@@ -1,9 +1,11 @@
 #include "export/PdfWriter.h"
 
+#include "export/CellText.h"
 #include "print/PdfPages.h"
 #include "print/PrinterTextDevice.h"
 
-WriteResult WritePdfFile(const std::vector<std::string>& lines, const QString& path) {
+WriteResult WritePdfFile(std::vector<std::string> lines, const QString& path) {
+    MarkControlBytes(lines);
     QString error;
     if (!WriteLinesPdf(lines, path, ReportPageLayout(), &error)) {
         return WriteResult::Failed(error);

@@ -16,6 +16,7 @@ public:
     virtual QString Header(int col) const = 0;
     virtual QString Text(int col, int row) const = 0;
     virtual std::optional<long long> Integer(int col, int row) const = 0;
+    virtual std::optional<double> Decimal(int col, int row) const = 0;
     virtual std::optional<QTime> Time(int col, int row) const = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "export/XlsxWriter.h"
 
+#include "export/CellText.h"
 #include "export/SheetSource.h"
 #include "modules/OptionalModule.h"
 
@@ -9,17 +10,19 @@
 
 namespace {
 
-// The export table as the spreadsheet module reads it: only its data rows, numbered from 0.
+// The export table as the spreadsheet module reads it: only its data rows, numbered from 0, and text with its
+// control characters marked (the XML of a sheet cannot hold them).
 class TableSheet : public SheetSource {
 public:
     explicit TableSheet(const ExportTable& table) : table_(table), rows_(table.DataRows()) {}
     int Columns() const override { return table_.Columns(); }
     int Rows() const override { return static_cast<int>(rows_.size()); }
-    QString Title() const override { return table_.title; }
+    QString Title() const override { return WithControlsMarked(table_.title); }
     QString SheetName() const override { return ValidSheetName(table_.sheetName); }
-    QString Header(int col) const override { return table_.Header(col); }
-    QString Text(int col, int row) const override { return table_.Text(col, Row(row)); }
+    QString Header(int col) const override { return WithControlsMarked(table_.Header(col)); }
+    QString Text(int col, int row) const override { return WithControlsMarked(table_.Text(col, Row(row))); }
     std::optional<long long> Integer(int col, int row) const override { return table_.Integer(col, Row(row)); }
+    std::optional<double> Decimal(int col, int row) const override { return table_.Decimal(col, Row(row)); }
     std::optional<QTime> Time(int col, int row) const override { return table_.Time(col, Row(row)); }
 
 private:

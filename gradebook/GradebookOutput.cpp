@@ -1,5 +1,6 @@
 #include "gradebook/GradebookOutput.h"
 
+#include "export/CellText.h"
 #include "export/CsvWriter.h"
 #include "export/XlsxWriter.h"
 #include "print/PdfPages.h"
@@ -30,13 +31,12 @@ GradebookOutput::GradebookOutput(const GradebookModel& model, std::string group,
 }
 
 ExportTable GradebookOutput::Table() const {
-    // Names and means are text; a mark column or a count is a number wherever its cell is one whole number,
-    // so several marks ("3/5") and the dash of a file that did not open stay text.
+    // Names are text; marks, counts and means are numbers wherever a cell holds one number, so several marks
+    // ("3/5") and the dash of a file that did not open stay text.
     std::vector<CellKind> kinds(static_cast<std::size_t>(cells_.ColCount()), CellKind::Integer);
     for (int col = 0; col < GradebookModel::kNameColumns; ++col) {
         kinds[static_cast<std::size_t>(col)] = CellKind::Text;
     }
-    kinds.back() = CellKind::Text;
     const QString group = DecodeCp1251(group_);
     const QString subject = DecodeCp1251(subject_);
     return ExportTable{cells_, std::move(kinds),
@@ -65,8 +65,10 @@ WriteResult GradebookOutput::Write(GradebookFormat format, const QString& path) 
         return WriteXlsxFile(Table(), path);
     case GradebookFormat::Pdf: {
         const QPageLayout page = Page();
+        std::vector<std::string> lines = Lines(page);
+        MarkControlBytes(lines);
         QString error;
-        if (!WriteLinesPdf(Lines(page), path, page, &error)) {
+        if (!WriteLinesPdf(lines, path, page, &error)) {
             return WriteResult::Failed(error);
         }
         return {};

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <clocale>
+#include <locale.h>
 #include <memory>
 #include <vector>
 #include <xlsxwriter.h>
@@ -16,6 +18,26 @@ constexpr lxw_row_t kFirstDataRow = 2;
 constexpr lxw_row_t kSheetRows = 1048576;
 constexpr double kMsPerDay = 86400000.0;
 constexpr int kWidestColumn = 80;
+
+// The library prints its numbers (times, column widths) with the C library's printf, whose decimal mark is the
+// locale's: this thread writes in the C locale while it calls the library, whatever the program's locale.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread() : c_(::newlocale(LC_ALL_MASK, "C", nullptr)), previous_(c_ ? ::uselocale(c_) : nullptr) {}
+    ~CNumbersOnThisThread() {
+        if (c_ != nullptr) {
+            ::uselocale(previous_);
+            ::freelocale(c_);
+        }
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+    bool Active() const { return c_ != nullptr; }
+
+private:
+    locale_t c_;
+    locale_t previous_;
+};
 
 struct WorkbookDeleter {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
@@ -44,13 +66,21 @@ std::vector<double> ColumnWidths(const SheetSource& table) {
     return widths;
 }
 
+struct CellFormats {
+    lxw_format* time;
+    lxw_format* decimal;
+};
+
 lxw_error WriteCell(lxw_worksheet* sheet, lxw_row_t at, lxw_col_t col, const SheetSource& table, int row,
-                    lxw_format* timeFormat) {
+                    const CellFormats& formats) {
     if (const auto number = table.Integer(static_cast<int>(col), row)) {
         return worksheet_write_number(sheet, at, col, static_cast<double>(*number), nullptr);
     }
+    if (const auto number = table.Decimal(static_cast<int>(col), row)) {
+        return worksheet_write_number(sheet, at, col, *number, formats.decimal);
+    }
     if (const auto time = table.Time(static_cast<int>(col), row)) {
-        return worksheet_write_number(sheet, at, col, time->msecsSinceStartOfDay() / kMsPerDay, timeFormat);
+        return worksheet_write_number(sheet, at, col, time->msecsSinceStartOfDay() / kMsPerDay, formats.time);
     }
     const QByteArray text = table.Text(static_cast<int>(col), row).toUtf8();
     if (text.isEmpty()) {
@@ -76,7 +106,9 @@ bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reaso
     format_set_bold(bold);
     lxw_format* time = workbook_add_format(workbook.get());
     format_set_num_format(time, "hh:mm:ss");
-    if (sheet == nullptr || bold == nullptr || time == nullptr) {
+    lxw_format* decimal = workbook_add_format(workbook.get());
+    format_set_num_format(decimal, "0.00");
+    if (sheet == nullptr || bold == nullptr || time == nullptr || decimal == nullptr) {
         return Failed(reason, QStringLiteral("the spreadsheet library could not start a sheet"));
     }
 
@@ -95,7 +127,7 @@ bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reaso
     lxw_row_t at = kFirstDataRow;
     for (int row = 0; row < table.Rows() && error == LXW_NO_ERROR; ++row, ++at) {
         for (lxw_col_t col = 0; col < widths.size() && error == LXW_NO_ERROR; ++col) {
-            error = WriteCell(sheet, at, col, table, row, time);
+            error = WriteCell(sheet, at, col, table, row, {time, decimal});
         }
     }
     if (error != LXW_NO_ERROR) {
@@ -113,6 +145,10 @@ __attribute__((visibility("default"))) extern const char vedator_module_tag[] = 
 
 __attribute__((visibility("default"))) bool vedator_write_sheet(const SheetSource& table, const QString& path,
                                                                 QString& reason) {
+    const CNumbersOnThisThread cNumbers;
+    if (!cNumbers.Active()) {
+        return Failed(reason, QStringLiteral("the C locale is not available"));
+    }
     return WriteWorkbook(table, path, reason);
 }
 }

@@ -69,10 +69,11 @@ class Gradebook(unittest.TestCase):
         self.assertIn("итог", failures[1])
         with open(output, newline="", encoding="utf-8-sig") as f:
             rows = list(csv.reader(f, delimiter=";", strict=True))
-        self.assertEqual(rows[0], ["Фамилия", "Имя", "Отчество", "1.09.2024", "8.09.2024 *", "итог", "Тестов",
-                                   "Средний балл"])
+        # Dates and retakes are led by an invisible word joiner, which keeps a spreadsheet from converting them.
+        self.assertEqual(rows[0], ["Фамилия", "Имя", "Отчество", "\u20601.09.2024", "\u20608.09.2024 *", "итог",
+                                   "Тестов", "Средний балл"])
         self.assertEqual(rows[1], ["'=Ким", "Ира", "", "5", "", "—", "1", "5.00"])
-        self.assertEqual(rows[2], ["Ли", "Ан", "", "4/5", "2", "—", "2", "3.67"])
+        self.assertEqual(rows[2], ["Ли", "Ан", "", "\u20604/5", "2", "—", "2", "3.67"])
         self.assertEqual(rows[3][:6], ["Человек", "", "", "2", "1", "—"])
 
     def test_xlsx_has_single_marks_as_numbers_and_several_as_text(self):

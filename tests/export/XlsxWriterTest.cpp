@@ -104,6 +104,7 @@ TEST(XlsxWriter, SheetNamesAreMadeValid) {
         {QStringLiteral("Ж").repeated(40), QStringLiteral("Ж").repeated(31)},
         {QStringLiteral("😀").repeated(40), QStringLiteral("😀").repeated(31)},
         {QStringLiteral("a\tb"), QStringLiteral("ab")},
+        {QStringLiteral("5А Физика"), QStringLiteral("5А Физика")},
         // Beyond the 16-bit range: U+1005B is no "[" though its low half is.
         {QString::fromUcs4(U"\U0001005B", 1), QString::fromUcs4(U"\U0001005B", 1)},
     };

@@ -85,10 +85,10 @@ TEST_F(GradebookOutputTest, SpreadsheetHasOneSheetWithSingleMarksAsNumbersAndSev
         {"Сводная ведомость группы 5А по предмету Физика:str"},
         {"Фамилия:str", "Имя:str", "Отчество:str", "1.09.2024:str", "2.09.2024:str", "итог:str", "Тестов:str",
          "Средний балл:str"},
-        {"=Ким:str", "Ира:str", ":NoneType", "5:int", ":NoneType", "—:str", "1:int", "5.00:str"},
-        {"Ли:str", "Ан:str", ":NoneType", "4/5:str", "2:int", "—:str", "2:int", "3.67:str"},
+        {"=Ким:str", "Ира:str", ":NoneType", "5:int", ":NoneType", "—:str", "1:int", "5:int"},
+        {"Ли:str", "Ан:str", ":NoneType", "4/5:str", "2:int", "—:str", "2:int", "3.67:float"},
         {"Человек:str", ":NoneType", ":NoneType", "2:int", "1:int", "—:str"},
-        {"Средний балл:str", ":NoneType", ":NoneType", "4.67:str", "2.00:str", "—:str", ":NoneType", "4.00:str"},
+        {"Средний балл:str", ":NoneType", ":NoneType", "4.67:float", "2:int", "—:str", ":NoneType", "4:int"},
     };
     ASSERT_EQ(book["rows"].toArray().size(), static_cast<qsizetype>(expected.size()));
     for (std::size_t row = 0; row < expected.size(); ++row) {
@@ -99,10 +99,10 @@ TEST_F(GradebookOutputTest, SpreadsheetHasOneSheetWithSingleMarksAsNumbersAndSev
 TEST_F(GradebookOutputTest, CsvReadsBackAsTheWindowsCellsWithFormulasDefused) {
     const QJsonObject file = ReadBack("csv", Written(GradebookFormat::Csv, "g.csv"));
     const std::vector<std::vector<std::string>> expected = {
-        {"Фамилия:str", "Имя:str", "Отчество:str", "1.09.2024:str", "2.09.2024:str", "итог:str", "Тестов:str",
-         "Средний балл:str"},
+        {"Фамилия:str", "Имя:str", "Отчество:str", "\u20601.09.2024:str", "\u20602.09.2024:str", "итог:str",
+         "Тестов:str", "Средний балл:str"},
         {"'=Ким:str", "Ира:str", ":str", "5:str", ":str", "—:str", "1:str", "5.00:str"},
-        {"Ли:str", "Ан:str", ":str", "4/5:str", "2:str", "—:str", "2:str", "3.67:str"},
+        {"Ли:str", "Ан:str", ":str", "\u20604/5:str", "2:str", "—:str", "2:str", "3.67:str"},
         {"Человек:str", ":str", ":str", "2:str", "1:str", "—:str"},
         {"Средний балл:str", ":str", ":str", "4.67:str", "2.00:str", "—:str", ":str", "4.00:str"},
     };

@@ -9,8 +9,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // Times in the tests are written in the C locale's long format.
-    qputenv("LC_ALL", "C.UTF-8");
+    // Times in the tests are written in the C locale's long format, unless a suite runs its cases under each
+    // of the users' locales.
+    const QByteArray locale = qgetenv("VEDATOR_TEST_LOCALE");
+    qputenv("LC_ALL", locale.isEmpty() ? QByteArray("C.UTF-8") : locale);
     // The build tree's own runtime folder, whoever runs the tests (ctest names it too).
     const QString runtime = QStringLiteral(VEDATOR_TEST_RUNTIME_DIR);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {

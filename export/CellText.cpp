@@ -1,0 +1,42 @@
+#include "export/CellText.h"
+
+#include "text/Cp1251.h"
+
+namespace {
+
+constexpr char16_t kMarked = u'\uFFFD';
+
+bool IsControl(char16_t ch) {
+    return ch < 0x20 || ch == 0x7F;
+}
+
+} // namespace
+
+QString WithControlsMarked(QString text) {
+    for (QChar& ch : text) {
+        if (IsControl(ch.unicode())) {
+            ch = QChar(kMarked);
+        }
+    }
+    return text;
+}
+
+void MarkControlBytes(std::vector<std::string>& lines) {
+    for (std::string& line : lines) {
+        for (char& byte : line) {
+            if (IsControl(static_cast<unsigned char>(byte))) {
+                byte = static_cast<char>(kUnmappableByte);
+            }
+        }
+    }
+}
+
+bool LooksLikeFormula(QStringView text) {
+    for (const QChar ch : text) {
+        if (ch.isSpace() || IsControl(ch.unicode()) || ch == QChar(kMarked)) {
+            continue;
+        }
+        return QStringView(u"=+-@").contains(ch);
+    }
+    return false;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <vector>
+
+// How a name's text reaches a file that another program reads.
+
+// A control character (U+0000 to U+001F, U+007F) in a cell is written as U+FFFD, the mark the program
+// shows for a character it cannot show, in every format: nothing cuts a name at a NUL, splits it into lines
+// or hides what it begins with.
+QString WithControlsMarked(QString text);
+
+// The same for Windows-1251 lines of a printed document: a control byte becomes the byte that shows as
+// U+FFFD, so that a name neither moves the print to a new line, tab stop or page nor hides its text.
+void MarkControlBytes(std::vector<std::string>& lines);
+
+// Whether a spreadsheet would take the text for a formula: its first character that is neither a space nor
+// a control character is one of = + - @.
+bool LooksLikeFormula(QStringView text);
