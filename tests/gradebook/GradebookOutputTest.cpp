@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -98,13 +99,15 @@ TEST_F(GradebookOutputTest, SpreadsheetHasOneSheetWithSingleMarksAsNumbersAndSev
 
 TEST_F(GradebookOutputTest, CsvReadsBackAsTheWindowsCellsWithFormulasDefused) {
     const QJsonObject file = ReadBack("csv", Written(GradebookFormat::Csv, "g.csv"));
+    // A mean as the window shows it, in the system's locale.
+    const auto Mean = [](double mean) { return (QLocale::system().toString(mean, 'f', 2) + ":str").toStdString(); };
     const std::vector<std::vector<std::string>> expected = {
         {"Фамилия:str", "Имя:str", "Отчество:str", "\u20601.09.2024:str", "\u20602.09.2024:str", "итог:str",
          "Тестов:str", "Средний балл:str"},
-        {"'=Ким:str", "Ира:str", ":str", "5:str", ":str", "—:str", "1:str", "5.00:str"},
-        {"Ли:str", "Ан:str", ":str", "\u20604/5:str", "2:str", "—:str", "2:str", "3.67:str"},
+        {"'=Ким:str", "Ира:str", ":str", "5:str", ":str", "—:str", "1:str", Mean(5.00)},
+        {"Ли:str", "Ан:str", ":str", "\u20604/5:str", "2:str", "—:str", "2:str", Mean(3.67)},
         {"Человек:str", ":str", ":str", "2:str", "1:str", "—:str"},
-        {"Средний балл:str", ":str", ":str", "4.67:str", "2.00:str", "—:str", ":str", "4.00:str"},
+        {"Средний балл:str", ":str", ":str", Mean(4.67), Mean(2.00), "—:str", ":str", Mean(4.00)},
     };
     const QJsonArray rows = file["rows"].toArray();
     ASSERT_GE(rows.size(), static_cast<qsizetype>(expected.size()));
