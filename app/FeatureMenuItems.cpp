@@ -1,6 +1,7 @@
 #include "app/FeatureMenuItems.h"
 
 #include "gradebook/GradebookWindow.h"
+#include "live/LiveWindow.h"
 #include "report/ReportFrmUnt.h"
 #include "report/ReportMenuItems.h"
 #include "statistics/StatisticsDialog.h"
@@ -10,6 +11,10 @@ namespace {
 
 bool GroupAndSubjectListed(const TReportForm& form) {
     return IsListedText(*form.GroupCB) && IsListedText(*form.SubjCB);
+}
+
+bool TestListed(const TReportForm& form) {
+    return GroupAndSubjectListed(form) && IsListedText(*form.DateCB);
 }
 
 } // namespace
@@ -29,4 +34,13 @@ void AddFeatureMenuItems() {
                            }
                        },
                        GroupAndSubjectListed});
+    // The test the lists name followed as it is taken, whatever the table holds: nobody may have finished yet.
+    AddReportMenuItem(
+        {QStringLiteral("Ход тестирования…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+         [](TReportForm& form) {
+             if (TestListed(form)) {
+                 ShowLiveWindow(&form, form.Dirs(), {form.GroupCB->Text(), form.SubjCB->Text(), form.DateCB->Text()});
+             }
+         },
+         TestListed});
 }
