@@ -164,8 +164,12 @@ TEST_F(GradebookMenu, CopiesTheSelectedCellsOrTheWholeTable) {
         EXPECT_EQ(lines[1], QStringLiteral("Петров\tПётр\tИльич\t5\t3\t2\t4.00"));
         EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasHtml());
 
+        // Each test process has a clipboard of its own (offscreen); what could copy instead is the report
+        // window's table, whose Ctrl+C answers while the focus is still there, before the gradebook is active.
         QTableView* table = window.Table();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         table->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == table; }));
         table->selectionModel()->select(QItemSelection(table->model()->index(0, 3), table->model()->index(1, 4)),
                                         QItemSelectionModel::Select);
         QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
