@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -27,8 +28,9 @@ std::string RunOrFail(const QString& program, const QStringList& arguments) {
 }
 
 std::optional<Spooler> Spooler::FromEnvironment(const char* variable, std::string& skipReason) {
-    if (geteuid() != 0) {
-        skipReason = "the private CUPS scheduler of the print tests must run as root";
+    if (geteuid() != 0 && std::string_view(variable) == "CUPS_SERVER") {
+        skipReason = "the scheduler with the cups-pdf queue runs only as root: CUPS runs that backend, which only "
+                     "root may run, only from a scheduler run as root";
         return std::nullopt;
     }
     const QByteArray socket = qgetenv(variable);
