@@ -1,0 +1,99 @@
+#include "pupils/ArchiveRefresh.h"
+
+#include "pupils/ArchiveTree.h"
+#include "pupils/ParallelFor.h"
+#include "pupils/PersonTable.h"
+#include "pupils/TestReading.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+const ArchiveTest* TestNamed(const ArchiveSubject& subject, std::string_view date) {
+    const auto at = std::lower_bound(subject.tests.begin(), subject.tests.end(), date,
+                                     [](const ArchiveTest& test, std::string_view name) { return test.date < name; });
+    return at != subject.tests.end() && at->date == date ? &*at : nullptr;
+}
+
+// Whether what was read before still stands for the file as it is.
+bool StillHolds(const ArchiveTest* before, const std::filesystem::path& subjectDir, const TestEntry& entry) {
+    if (before == nullptr || !before->settled || before->read == TestRead::NotOpened || !before->signature ||
+        before->fileName != entry.fileName || entry.fileName.empty()) {
+        return false;
+    }
+    const auto now = SignatureOf(subjectDir / entry.fileName);
+    return now && *now == *before->signature;
+}
+
+} // namespace
+
+Refreshed RefreshArchive(const DataDirs& dirs, const ArchiveState& before, int threads) {
+    const std::vector<SubjectDir> found = ListSubjectDirs(dirs, threads);
+    std::unordered_map<std::string_view, const ArchiveSubject*> beforeByDir;
+    for (const ArchiveSubject& subject : before.subjects) {
+        beforeByDir.emplace(subject.dir, &subject);
+    }
+
+    Refreshed result;
+    result.state.subjects.resize(found.size());
+    // Tests read afresh number their people in the table of the thread that read their subject until all are
+    // done; those kept from before have the numbers of before.
+    std::vector<std::vector<bool>> readAfresh(found.size());
+    std::vector<int> readBy(found.size());
+    std::vector<PersonTable> threadPeople(static_cast<std::size_t>(std::max(1, threads)));
+    std::atomic<int> filesRead{0};
+    ParallelFor(static_cast<int>(found.size()), threads, [&](int index, int thread) {
+        const SubjectDir& dir = found[static_cast<std::size_t>(index)];
+        ArchiveSubject& subject = result.state.subjects[static_cast<std::size_t>(index)];
+        subject.group = dir.group;
+        subject.subject = dir.subject;
+        subject.dir = dir.dir;
+        const auto was = beforeByDir.find(dir.dir);
+        const ArchiveSubject* old = was == beforeByDir.end() ? nullptr : was->second;
+        std::vector<bool>& afresh = readAfresh[static_cast<std::size_t>(index)];
+        readBy[static_cast<std::size_t>(index)] = thread;
+        for (const TestEntry& entry : ListTests(dir.path)) {
+            const ArchiveTest* previous = old ? TestNamed(*old, entry.date) : nullptr;
+            if (StillHolds(previous, dir.path, entry)) {
+                subject.tests.push_back(*previous);
+                afresh.push_back(false);
+                continue;
+            }
+            ArchiveTest& test = subject.tests.emplace_back();
+            test.date = entry.date;
+            test.fileName = entry.fileName;
+            ReadTest(dir.path, test, threadPeople[static_cast<std::size_t>(thread)]);
+            afresh.push_back(true);
+            ++filesRead;
+        }
+    });
+
+    PersonTable people(before.people);
+    std::vector<std::vector<int>> toGlobal;
+    for (const PersonTable& table : threadPeople) {
+        std::vector<int>& map = toGlobal.emplace_back();
+        for (const PupilName& name : table.People()) {
+            map.push_back(people.Find(name));
+        }
+    }
+    for (std::size_t index = 0; index < result.state.subjects.size(); ++index) {
+        ArchiveSubject& subject = result.state.subjects[index];
+        for (std::size_t t = 0; t < subject.tests.size(); ++t) {
+            if (!readAfresh[index][t]) {
+                continue;
+            }
+            const std::vector<int>& map = toGlobal[static_cast<std::size_t>(readBy[index])];
+            for (PersonRecords& seen : subject.tests[t].people) {
+                seen.person = map[static_cast<std::size_t>(seen.person)];
+            }
+        }
+        const auto was = beforeByDir.find(subject.dir);
+        result.changed.push_back(was == beforeByDir.end() || !(*was->second == subject));
+    }
+    result.state.people = people.TakePeople();
+    result.filesRead = filesRead;
+    return result;
+}

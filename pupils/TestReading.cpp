@@ -1,0 +1,46 @@
+#include "pupils/TestReading.h"
+
+#include "data/ResultFile.h"
+
+#include <algorithm>
+
+void ReadTest(const std::filesystem::path& subjectDir, ArchiveTest& test, PersonTable& people) {
+    test.read = TestRead::NotOpened;
+    test.failure.clear();
+    test.records = 0;
+    test.people.clear();
+    test.signature.reset();
+    test.settled = false;
+    if (test.fileName.empty()) {
+        return;
+    }
+    const std::filesystem::path path = subjectDir / test.fileName;
+    // Taken before the bytes are read: a write meanwhile leaves a signature that differs next time.
+    const std::int64_t readAt = WallClockNs();
+    test.signature = SignatureOf(path);
+    const auto file = test.signature ? ResultFile::Open(path) : nullptr;
+    if (!file) {
+        test.signature.reset();
+        return;
+    }
+    test.settled = !ChangedTooRecently(*test.signature, readAt);
+    test.read = TestRead::Whole;
+    try {
+        while (!file->AtEnd()) {
+            const ResultFields record = DecodeResultFields(file->ReadNextBytes());
+            const int person = people.Find(record.Surname, record.FirstName, record.Patronymic);
+            ++test.records;
+            // A test holds a class, a few dozen people: a look along them beats a map.
+            const auto at = std::find_if(test.people.begin(), test.people.end(),
+                                         [person](const PersonRecords& seen) { return seen.person == person; });
+            if (at == test.people.end()) {
+                test.people.push_back({person, 1});
+            } else {
+                ++at->records;
+            }
+        }
+    } catch (const ReadError& error) {
+        test.read = TestRead::Partly;
+        test.failure = error.what();
+    }
+}
