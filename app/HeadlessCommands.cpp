@@ -1,6 +1,7 @@
 #include "app/HeadlessCommands.h"
 
 #include "app/ExportCommand.h"
+#include "app/FindCommand.h"
 #include "app/GradebookCommand.h"
 
 std::vector<std::unique_ptr<HeadlessCommand>> HeadlessCommands() {
@@ -8,5 +9,6 @@ std::vector<std::unique_ptr<HeadlessCommand>> HeadlessCommands() {
     // One line per command: commands.push_back(std::make_unique<...>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<GradebookCommand>());
+    commands.push_back(std::make_unique<FindCommand>());
     return commands;
 }
