@@ -68,7 +68,7 @@ std::vector<TestEntry> ListTests(const fs::path& subjectDir) {
                             [](const TestEntry& a, const TestEntry& b) { return a.date == b.date; }),
                 tests.end());
     for (TestEntry& test : tests) {
-        test.fileName = entries.Find(test.date + ".res").value_or(std::string());
+        test.fileName = entries.Find(test.date, ".res").value_or(std::string());
     }
     return tests;
 }

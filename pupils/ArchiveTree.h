@@ -25,6 +25,6 @@ struct TestEntry {
     std::string fileName; // on disk; empty when the name finds no file
 };
 
-// The subject's tests as the gradebook finds them: every name of the date list once, in byte order, each with
-// the entry its ".res" name finds. A directory that cannot be read holds none.
+// The subject's tests as loading a date finds them: every name of the date list once, in byte order, each with
+// the entry its name and ".res" (in any case) find. A directory that cannot be read holds none.
 std::vector<TestEntry> ListTests(const std::filesystem::path& subjectDir);

@@ -33,9 +33,12 @@ TEST(ArchiveSearch, ListsEveryPersonWithTheirGroupsAndTests) {
     testkit::TreeWriter::WriteBytes(tree.ResultsDir() / "x.res", testkit::TreeWriter::Concat({Person("Лишний")}));
     testkit::TreeWriter::WriteBytes(tree.Subject("5А", "Физика") / "notes.txt",
                                     testkit::TreeWriter::Concat({Person("Лишний")}));
+    // The extension in capitals opens, as loading the date opens it.
+    testkit::TreeWriter::WriteBytes(tree.Subject("6Б", "Физика") / "9.09.2024.RES",
+                                    testkit::TreeWriter::Concat({Person("Иванов", "Павел", "")}));
 
     // In byte order of the names, as the gradebook orders them: "ё" (0xB8) before "а" (0xE0).
-    const Lines expected = {"Иванов Пётр Ильич | 5А, 6Б | 3", "Иванов Пётр Ильичъ | 6Б | 1", "Иванов Павел  | 6Б | 1",
+    const Lines expected = {"Иванов Пётр Ильич | 5А, 6Б | 3", "Иванов Пётр Ильичъ | 6Б | 1", "Иванов Павел  | 6Б | 2",
                             "Петрова Анна Сергеевна | 5А | 1", "Сидоров Олег  | 5А | 1"};
     Archive first(fixture.Dirs());
     EXPECT_EQ(Listed(first.Refresh()), expected);
