@@ -1,6 +1,7 @@
 #include "app/ExportCommand.h"
 
 #include "app/CommandLine.h"
+#include "app/FileOutputOptions.h"
 #include "data/DataDirs.h"
 #include "data/ResultFile.h"
 #include "report/ResultTable.h"
@@ -8,9 +9,6 @@
 #include "ui/ErrorReport.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -23,11 +21,6 @@ const QCommandLineOption& ExportOption() {
                        "without a window. A test that cannot be opened or ends in a partial record writes no "
                        "file at all and ends with status 1."));
     return option;
-}
-
-void Complain(const QString& text) {
-    const QByteArray bytes = (QStringLiteral("vedator: ") + text + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
 }
 
 } // namespace
@@ -46,24 +39,12 @@ std::optional<QString> ExportCommand::Read(const QCommandLineParser& parser) {
         return QStringLiteral("--export needs GROUP SUBJECT DATE");
     }
     test_ = {EncodeCp1251(names[0]), EncodeCp1251(names[1]), EncodeCp1251(names[2])};
-    const QStringList formats = parser.values(FormatOption());
-    const QStringList outputs = parser.values(OutputOption());
-    if (formats.size() != 1) {
-        return QStringLiteral("--export needs one --format: csv, xlsx or pdf");
+    const auto output = ReadFileOutput(parser, QStringLiteral("--export"));
+    if (const QString* problem = std::get_if<QString>(&output)) {
+        return *problem;
     }
-    const std::pair<const char*, ExportFormat> known[] = {
-        {"csv", ExportFormat::Csv}, {"xlsx", ExportFormat::Xlsx}, {"pdf", ExportFormat::Pdf}};
-    const auto chosen = std::find_if(std::begin(known), std::end(known), [&](const auto& each) {
-        return formats.front().compare(QLatin1String(each.first), Qt::CaseInsensitive) == 0;
-    });
-    if (chosen == std::end(known)) {
-        return QStringLiteral("--format '%1' is none of csv, xlsx, pdf").arg(formats.front());
-    }
-    format_ = chosen->second;
-    if (outputs.size() != 1 || outputs.front().isEmpty()) {
-        return QStringLiteral("--export needs one --output FILE");
-    }
-    output_ = outputs.front();
+    format_ = std::get<FileOutput>(output).format;
+    output_ = std::get<FileOutput>(output).path;
     return std::nullopt;
 }
 
@@ -71,7 +52,7 @@ int ExportCommand::Run(const DataDirs& dirs) {
     // Opened once beforehand, so that a missing test is told here rather than by the window's message box.
     const auto path = dirs.ResultFile(test_.group, test_.subject, test_.date);
     if (!path || !ResultFile::Open(*path)) {
-        Complain(QStringLiteral("Ошибка открытия файла."));
+        PrintError(QStringLiteral("Ошибка открытия файла."));
         return 1;
     }
     TextGridModel grid(kResultColumns);
@@ -79,13 +60,12 @@ int ExportCommand::Run(const DataDirs& dirs) {
     try {
         LoadResults(grid, dirs, test_.group, test_.subject, test_.date);
     } catch (const ReadError& error) {
-        Complain(ErrorReportText(QString::fromLocal8Bit(error.what())));
+        PrintError(ErrorReportText(QString::fromLocal8Bit(error.what())));
         return 1;
     }
     const WriteResult written = SaveResults(format_, grid, test_, test_, output_);
     if (!written.ok) {
-        Complain(QStringLiteral("Не удалось сохранить файл «%1»: %2.")
-                     .arg(QDir::toNativeSeparators(output_), written.reason));
+        PrintError(WriteFailureLine(output_, written));
         return 1;
     }
     return 0;

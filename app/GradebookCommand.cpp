@@ -1,17 +1,23 @@
 #include "app/GradebookCommand.h"
 
-#include "app/CommandLine.h"
+#include "app/FileOutputOptions.h"
 #include "gradebook/Gradebook.h"
 #include "text/Cp1251.h"
 
 #include <QCommandLineParser>
-#include <cstdio>
 
 namespace {
 
-void PrintError(const QString& line) {
-    const QByteArray bytes = (QStringLiteral("vedator: ") + line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+GradebookFormat GradebookFormatOf(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Csv:
+        return GradebookFormat::Csv;
+    case ExportFormat::Xlsx:
+        return GradebookFormat::Xlsx;
+    case ExportFormat::Pdf:
+        return GradebookFormat::Pdf;
+    }
+    return GradebookFormat::Csv;
 }
 
 QString Quoted(const std::string& name) {
@@ -41,17 +47,14 @@ std::optional<QString> GradebookCommand::Read(const QCommandLineParser& parser) 
     if (names.size() != 2) {
         return QStringLiteral("--gradebook takes a group and a subject");
     }
-    const auto format = GradebookFormatNamed(parser.value(FormatOption()));
-    if (!format) {
-        return QStringLiteral("--gradebook needs --format csv, xlsx or pdf");
+    const auto output = ReadFileOutput(parser, QStringLiteral("--gradebook"));
+    if (const QString* problem = std::get_if<QString>(&output)) {
+        return *problem;
     }
-    output_ = parser.value(OutputOption());
-    if (output_.isEmpty()) {
-        return QStringLiteral("--gradebook needs --output FILE");
-    }
+    output_ = std::get<FileOutput>(output).path;
     group_ = EncodeCp1251(names[0]);
     subject_ = EncodeCp1251(names[1]);
-    format_ = *format;
+    format_ = GradebookFormatOf(std::get<FileOutput>(output).format);
     return std::nullopt;
 }
 
@@ -66,7 +69,7 @@ int GradebookCommand::Run(const DataDirs& dirs) {
     }
     const WriteResult written = GradebookOutput(model, group_, subject_).Write(format_, output_);
     if (!written.ok) {
-        PrintError(QStringLiteral("cannot write %1: %2").arg(output_, written.reason));
+        PrintError(WriteFailureLine(output_, written));
         return 1;
     }
     return 0;

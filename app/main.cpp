@@ -1,8 +1,10 @@
 #include "app/AppWindows.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessCommands.h"
+#include "app/HeadlessSignals.h"
 #include "app/SignalShutdown.h"
 #include "data/DataDirs.h"
+#include "export/FileWrite.h"
 #include "modules/OptionalModule.h"
 #include "ui/Application.h"
 #include "ui/CharacterLocale.h"
@@ -11,6 +13,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -19,9 +22,20 @@ void Print(std::FILE* stream, const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
 }
 
+// Qt's own notes (a runtime folder it lacks, say) are not this command's to tell: it says what went wrong itself.
+QtMessageHandler qtMessageOutput = nullptr;
+
+void KeepQtWarningsQuiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && qtMessageOutput != nullptr) {
+        qtMessageOutput(type, context, message);
+    }
+}
+
 // A command that needs no window runs under the offscreen platform, whatever display there is, and takes
 // none of the arguments, which are read already.
 int RunHeadless(HeadlessCommand& command, const DataDirs& dirs, char* programName) {
+    EndHeadlessCommandOnSignals();
+    qtMessageOutput = qInstallMessageHandler(KeepQtWarningsQuiet);
     char platformOption[] = "-platform";
     char offscreen[] = "offscreen";
     char* arguments[] = {programName, platformOption, offscreen, nullptr};
@@ -57,6 +71,13 @@ int main(int argc, char** argv) {
         Print(stderr, QStringLiteral("vedator: ignored: %1\n").arg(quoted.join(QLatin1Char(' '))));
     }
     const DataDirs dirs = commandLine.DataDir.empty() ? besideProgram : DataDirs::At(commandLine.DataDir);
+    // Nothing is ever written into the data.
+    std::optional<ProtectedFolder> results;
+    std::optional<ProtectedFolder> reference;
+    if (dirs.ResultsDir() && dirs.ReferenceDir()) {
+        results.emplace(*dirs.ResultsDir());
+        reference.emplace(*dirs.ReferenceDir());
+    }
     if (commandLine.Headless) {
         return RunHeadless(*commandLine.Headless, dirs, argv[0]);
     }

@@ -2,14 +2,13 @@
 
 #include "export/CellText.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <array>
 
 namespace {
 
 constexpr char16_t kSeparator = u';';
 constexpr char16_t kWordJoiner = u'\u2060';
-constexpr qsizetype kBufferBytes = 1 << 16;
 
 bool NeedsQuotes(QStringView text) {
     for (const QChar ch : text) {
@@ -121,35 +120,9 @@ QByteArray CsvText(const ExportTable& table) {
 }
 
 WriteResult WriteCsvFile(const ExportTable& table, const QString& path) {
-    return WriteBeside(path, [&](const QString& temporary) {
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return WriteResult::Failed(file.errorString());
-        }
-        // Lines are gathered into large writes; a failed one stops the rest.
-        QByteArray buffer;
-        buffer.reserve(kBufferBytes);
-        bool failed = false;
-        const auto flush = [&] {
-            if (!failed && !buffer.isEmpty()) {
-                failed = file.write(buffer) != buffer.size();
-            }
-            buffer.clear();
-        };
-        WriteCsvLines(table, [&](const QByteArray& line) {
-            buffer += line;
-            if (buffer.size() >= kBufferBytes) {
-                flush();
-            }
-        });
-        flush();
-        if (failed || !file.flush()) {
-            return WriteResult::Failed(file.errorString());
-        }
-        file.close();
-        if (file.error() != QFile::NoError) {
-            return WriteResult::Failed(file.errorString());
-        }
+    return WriteFile(path, [&](OutputFile& out) {
+        // The file's device gathers the lines into large writes and keeps its first failure.
+        WriteCsvLines(table, [&](const QByteArray& line) { out.Device().write(line); });
         return WriteResult{};
     });
 }

@@ -66,7 +66,8 @@ WriteResult WriteXlsxFile(const ExportTable& table, const QString& path) {
     const auto write =
         reinterpret_cast<WriteSheetFunction>(ModuleFunction(kSheetModule, VEDATOR_XLSX_TAG, kWriteSheet, error));
     if (write == nullptr) {
-        return WriteResult::Failed(QStringLiteral("the spreadsheet module could not be loaded: %1").arg(error));
+        return WriteResult::Failed(QStringLiteral("модуль таблиц не загружается: %1").arg(error),
+                                   QStringLiteral("the spreadsheet module could not be loaded: %1").arg(error));
     }
     const TableSheet sheet(table);
     return WriteBeside(path, [&](const QString& temporary) {

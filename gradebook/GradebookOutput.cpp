@@ -1,12 +1,12 @@
 #include "gradebook/GradebookOutput.h"
 
-#include "export/CellText.h"
 #include "export/CsvWriter.h"
+#include "export/PdfWriter.h"
 #include "export/XlsxWriter.h"
+#include "gradebook/GradebookText.h"
 #include "print/PdfPages.h"
 #include "print/PrinterFont.h"
 #include "print/PrinterTextDevice.h"
-#include "gradebook/GradebookText.h"
 #include "text/Cp1251.h"
 
 #include <QBuffer>
@@ -65,13 +65,7 @@ WriteResult GradebookOutput::Write(GradebookFormat format, const QString& path) 
         return WriteXlsxFile(Table(), path);
     case GradebookFormat::Pdf: {
         const QPageLayout page = Page();
-        std::vector<std::string> lines = Lines(page);
-        MarkControlBytes(lines);
-        QString error;
-        if (!WriteLinesPdf(lines, path, page, &error)) {
-            return WriteResult::Failed(error);
-        }
-        return {};
+        return WritePdfFile(Lines(page), page, path);
     }
     }
     return WriteResult::Failed(QStringLiteral("unknown format"));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,8 +15,27 @@ UnnamedFile::UnnamedFile() {
     }
 }
 
+UnnamedFile::UnnamedFile(int dirFd, mode_t mode) : fd_(::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode)) {}
+
 UnnamedFile::~UnnamedFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
+}
+
+QByteArray UnnamedFile::ProcessPath() const {
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd_);
+}
+
+bool UnnamedFile::LinkAs(int dirFd, const char* name) const {
+    // Through /proc any process may name its file; the descriptor itself only with CAP_DAC_READ_SEARCH.
+    if (::linkat(AT_FDCWD, ProcessPath().constData(), dirFd, name, AT_SYMLINK_FOLLOW) == 0) {
+        return true;
+    }
+    const int error = errno;
+    if (error == ENOENT && ::linkat(fd_, "", dirFd, name, AT_EMPTY_PATH) == 0) {
+        return true;
+    }
+    errno = error;
+    return false;
 }
