@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <locale.h>
 #include <memory>
 #include <vector>
@@ -134,7 +136,12 @@ bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reaso
         return Failed(reason, error);
     }
     // Closing writes the file and frees the workbook, whatever it returns.
+    errno = 0;
     error = workbook_close(workbook.release());
+    if (error != LXW_NO_ERROR && errno != 0) {
+        // The file itself failed (a full disk, say): the system's reason says more than the library's.
+        return Failed(reason, QString::fromLocal8Bit(std::strerror(errno)));
+    }
     return error == LXW_NO_ERROR || Failed(reason, error);
 }
 
