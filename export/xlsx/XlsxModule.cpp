@@ -91,7 +91,8 @@ lxw_error WriteCell(lxw_worksheet* sheet, lxw_row_t at, lxw_col_t col, const She
     return worksheet_write_string(sheet, at, col, text.constData(), nullptr);
 }
 
-bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reason) {
+// A failure of the file itself (a full disk, say) leaves errno's value in systemError.
+bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reason, int& systemError) {
     if (static_cast<lxw_row_t>(table.Rows()) > kSheetRows - kFirstDataRow) {
         return Failed(reason, QStringLiteral("a sheet holds at most %1 rows").arg(kSheetRows - kFirstDataRow));
     }
@@ -139,8 +140,7 @@ bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reaso
     errno = 0;
     error = workbook_close(workbook.release());
     if (error != LXW_NO_ERROR && errno != 0) {
-        // The file itself failed (a full disk, say): the system's reason says more than the library's.
-        return Failed(reason, QString::fromLocal8Bit(std::strerror(errno)));
+        systemError = errno;
     }
     return error == LXW_NO_ERROR || Failed(reason, error);
 }
@@ -152,10 +152,20 @@ __attribute__((visibility("default"))) extern const char vedator_module_tag[] = 
 
 __attribute__((visibility("default"))) bool vedator_write_sheet(const SheetSource& table, const QString& path,
                                                                 QString& reason) {
-    const CNumbersOnThisThread cNumbers;
-    if (!cNumbers.Active()) {
-        return Failed(reason, QStringLiteral("the C locale is not available"));
+    int systemError = 0;
+    {
+        const CNumbersOnThisThread cNumbers;
+        if (!cNumbers.Active()) {
+            return Failed(reason, QStringLiteral("the C locale is not available"));
+        }
+        if (WriteWorkbook(table, path, reason, systemError)) {
+            return true;
+        }
     }
-    return WriteWorkbook(table, path, reason);
+    // The system's reason says more than the library's, and in the program's own locale.
+    if (systemError != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(systemError));
+    }
+    return false;
 }
 }
