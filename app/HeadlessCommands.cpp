@@ -3,6 +3,7 @@
 #include "app/ExportCommand.h"
 #include "app/FindCommand.h"
 #include "app/GradebookCommand.h"
+#include "app/PupilCommand.h"
 
 std::vector<std::unique_ptr<HeadlessCommand>> HeadlessCommands() {
     std::vector<std::unique_ptr<HeadlessCommand>> commands;
@@ -10,5 +11,6 @@ std::vector<std::unique_ptr<HeadlessCommand>> HeadlessCommands() {
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<GradebookCommand>());
     commands.push_back(std::make_unique<FindCommand>());
+    commands.push_back(std::make_unique<PupilCommand>());
     return commands;
 }

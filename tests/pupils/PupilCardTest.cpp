@@ -1,0 +1,118 @@
+#include "ArchiveFixture.h"
+
+#include "pupils/Archive.h"
+#include "pupils/PupilCard.h"
+#include "pupils/PupilCardOutput.h"
+#include "text/Cp1251.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testkit::Cp;
+using testkit::Person;
+
+namespace {
+
+TResultRec Marked(std::string_view surname, std::uint8_t mark, double time = 45000.5) {
+    return Person(surname, "Анна", "Ильинична", time, 10, mark * 2, mark);
+}
+
+// Every cell of the card as UTF-8, row by row, the header first.
+std::vector<std::vector<std::string>> Cells(const PupilCard& card) {
+    const PupilCardOutput output(card);
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < output.Cells().RowCount(); ++row) {
+        auto& line = rows.emplace_back();
+        for (int col = 0; col < output.Cells().ColCount(); ++col) {
+            line.push_back(DecodeCp1251(output.Cells().Cell(col, row)).toStdString());
+        }
+    }
+    return rows;
+}
+
+class CardOfTree : public ::testing::Test {
+protected:
+    PupilCard Card(std::string_view surname) {
+        Archive archive(fixture.Dirs());
+        const ArchiveState& state = archive.Refresh();
+        return ReadPupilCard(*fixture.Dirs().ResultsDir(), state, {Cp(surname), Cp("Анна"), Cp("Ильинична")}, 4);
+    }
+    ArchiveFixture fixture;
+    const testkit::TreeWriter& tree = fixture.Tree();
+};
+
+TEST_F(CardOfTree, GroupsEveryRecordBySubjectAcrossGroupsInDateOrderWithMeans) {
+    // 7:00 and 8:30 in the morning.
+    const double seven = 45000 + 7.0 / 24;
+    const double half8 = 45000 + 8.5 / 24;
+    tree.Results("5А", "Физика", "10.09.2024", {Marked("Ли", 3, seven), Marked("Ким", 5)});
+    tree.Results("5А", "Физика", "2.09.2024", {Marked("Ли", 4, half8)});
+    tree.Results("6А", "Физика", "1.09.2025", {Marked("Ли", 5), Marked("Ли", 2)});
+    tree.Results("5А", "Алгебра", "итоговый", {Marked("Ли", 5)});
+    tree.Results("5А", "Алгебра", "3.09.2024", {Marked("Ли", 4)});
+    // Someone of the same surname and first name but another patronymic is not her.
+    tree.Results("5А", "Алгебра", "4.09.2024", {Person("Ли", "Анна", "Петровна", 45000.5, 10, 2, 1)});
+
+    const PupilCard card = Card("Ли");
+    EXPECT_EQ(card.Records(), 6);
+    EXPECT_TRUE(card.warnings.isEmpty());
+    const std::vector<std::vector<std::string>> expected = {
+        {"Предмет", "Группа", "Дата", "Оценка", "Верных", "Вопросов", "Время"},
+        {"Алгебра", "5А", "3.09.2024", "4", "8", "10", "12:00:00"},
+        {"Алгебра", "5А", "итоговый", "5", "10", "10", "12:00:00"},
+        {"Алгебра", "", "средняя", "4.50", "", "", ""},
+        {"Физика", "5А", "2.09.2024", "4", "8", "10", "08:30:00"},
+        {"Физика", "5А", "10.09.2024", "3", "6", "10", "07:00:00"},
+        {"Физика", "6А", "1.09.2025", "5", "10", "10", "12:00:00"},
+        {"Физика", "6А", "1.09.2025", "2", "4", "10", "12:00:00"},
+        {"Физика", "", "средняя", "3.50", "", "", ""},
+        {"Все предметы", "", "средняя", "3.83", "", "", ""},
+    };
+    EXPECT_EQ(Cells(card), expected);
+}
+
+TEST_F(CardOfTree, NamesTheFilesOfHerSubjectsThatCouldNotBeReadAsTheGradebookDoes) {
+    tree.Results("5А", "Физика", "1.09.2024", {Marked("Ли", 4)});
+    auto partial = testkit::TreeWriter::Concat({Marked("Ли", 5), Marked("Ким", 3)});
+    partial.resize(partial.size() + 7);
+    testkit::TreeWriter::WriteBytes(tree.Subject("5А", "Физика") / "2.09.2024.res", partial);
+    fs::create_directories(tree.Subject("5А", "Физика") / "3.09.2024.res");
+    // A subject she has no test in is not hers to warn of.
+    fs::create_directories(tree.Subject("5Б", "Химия") / "3.09.2024.res");
+
+    const PupilCard card = Card("Ли");
+    EXPECT_EQ(card.Records(), 2);
+    const QStringList expected = {
+        QStringLiteral("5А, Физика, 2.09.2024: файл прочитан не до конца (Read beyond end of file), показаны записи "
+                       "до ошибки: 1."),
+        QStringLiteral("5А, Физика, 3.09.2024: ошибка открытия файла, результатов нет.")};
+    EXPECT_EQ(card.warnings, expected);
+}
+
+TEST_F(CardOfTree, ShowsTheFilesAsTheyAreWhenItIsMade) {
+    tree.Results("5А", "Физика", "1.09.2024", {Marked("Ли", 4)});
+    Archive archive(fixture.Dirs());
+    const ArchiveState state = archive.Refresh();
+    // Rewritten after the search: the card reads the file again.
+    tree.Results("5А", "Физика", "1.09.2024", {Marked("Ли", 2), Marked("Ли", 3)});
+    const PupilCard card =
+        ReadPupilCard(*fixture.Dirs().ResultsDir(), state, {Cp("Ли"), Cp("Анна"), Cp("Ильинична")}, 2);
+    EXPECT_EQ(card.Records(), 2);
+    EXPECT_EQ(card.MarkSum(), 5);
+}
+
+TEST(PupilNamed, FindsTheOnePersonWhoseNamesReadAsTheText) {
+    ArchiveState state;
+    state.people = {{Cp("Ли"), Cp("Анна"), Cp("Ильинична")},
+                    {Cp("Ли"), Cp("Анна"), {}},
+                    {Cp("Ли Анна"), Cp("Ильинична"), {}},
+                    {Cp("Ким"), Cp("Ира"), {}}};
+    ArchiveSubject& subject = state.subjects.emplace_back();
+    subject.tests.emplace_back().people = {{0, 1}, {1, 1}, {2, 1}};
+    EXPECT_EQ(PupilNamed(state, Cp("Ли Анна")), (PupilName{Cp("Ли"), Cp("Анна"), {}}));
+    EXPECT_EQ(PupilNamed(state, Cp("Ли Анна Ильинична")), std::nullopt) << "two people read so";
+    EXPECT_EQ(PupilNamed(state, Cp("ли анна")), std::nullopt) << "the names exactly";
+    EXPECT_EQ(PupilNamed(state, Cp("Ким Ира")), std::nullopt) << "no test of hers";
+}
+
+} // namespace
