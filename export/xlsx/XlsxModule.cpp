@@ -1,6 +1,7 @@
 // The spreadsheet module: Debian's libxlsxwriter writes the zip and the XML; loaded only when a spreadsheet
 // is written.
 #include "export/SheetSource.h"
+#include "modules/ModuleTag.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -147,8 +148,9 @@ bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reaso
 
 } // namespace
 
+VEDATOR_DEFINE_MODULE_TAG(VEDATOR_MODULE_TAG)
+
 extern "C" {
-__attribute__((visibility("default"))) extern const char vedator_module_tag[] = VEDATOR_MODULE_TAG;
 
 __attribute__((visibility("default"))) bool vedator_write_sheet(const SheetSource& table, const QString& path,
                                                                 QString& reason) {

@@ -1,4 +1,5 @@
 // The charts module: Qt Charts and the OpenGL libraries it brings are loaded only when a chart is shown.
+#include "modules/ModuleTag.h"
 #include "statistics/DistributionChart.h"
 
 #include <QBarCategoryAxis>
@@ -58,8 +59,9 @@ QChartView* DistributionChart(const std::map<long long, int>& peoplePerMark, con
 
 } // namespace
 
+VEDATOR_DEFINE_MODULE_TAG(VEDATOR_MODULE_TAG)
+
 extern "C" {
-__attribute__((visibility("default"))) extern const char vedator_module_tag[] = VEDATOR_MODULE_TAG;
 
 __attribute__((visibility("default"))) QWidget*
 vedator_distribution_chart(const std::map<long long, int>& peoplePerMark, const QString& noData) {
