@@ -4,6 +4,7 @@
 #include "admin/ReadOnly.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <dirent.h>
@@ -26,6 +27,24 @@ std::function<bool(Step, const fs::path&)> beforeStep;
 namespace {
 
 using delete_dir_seam::Step;
+
+// Lock-free, so that a signal handler may set and read them.
+std::atomic<bool> stopped{false};
+std::atomic<int> removals{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+class InProgress {
+public:
+    InProgress() { removals.fetch_add(1); }
+    ~InProgress() { removals.fetch_sub(1); }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
+};
+
+// Asked before every step on an entry; the seam, where a test set it, also decides.
+bool MayStep(Step step, const fs::path& entry) {
+    return !stopped.load() && (!delete_dir_seam::beforeStep || delete_dir_seam::beforeStep(step, entry));
+}
 
 class OwnedFd {
 public:
@@ -202,6 +221,9 @@ private:
 
     // The seam gets the path of the step's entry; built only for it, as it grows with the depth.
     bool Allowed(Step step, std::string_view child) const {
+        if (stopped.load()) {
+            return false;
+        }
         if (!delete_dir_seam::beforeStep) {
             return true;
         }
@@ -223,7 +245,16 @@ private:
 
 } // namespace
 
+void StopDeletions() {
+    stopped.store(true);
+}
+
+bool DeletionInProgress() {
+    return removals.load() > 0;
+}
+
 bool DeleteDir(const fs::path& dir) {
+    const InProgress inProgress;
     fs::path target = dir;
     while (!target.has_filename() && target.has_relative_path()) {
         target = target.parent_path(); // "a/b/" names "a/b"
@@ -251,8 +282,7 @@ bool DeleteDir(const fs::path& dir) {
         if (::fstatat(parentFd, name.c_str(), &pointedTo, 0) != 0 || !S_ISDIR(pointedTo.st_mode)) {
             return false;
         }
-        return (!delete_dir_seam::beforeStep || delete_dir_seam::beforeStep(Step::Unlink, target)) &&
-               ::unlinkat(parentFd, name.c_str(), 0) == 0;
+        return MayStep(Step::Unlink, target) && ::unlinkat(parentFd, name.c_str(), 0) == 0;
     }
     const auto parentEntry = Look(parentFd, "");
     if (!S_ISDIR(entry->mode) || IsReadOnly(entry->mode) || !parentEntry) {

@@ -9,3 +9,10 @@
 // followed, also when `dir` itself is one. Any depth is walked with a few descriptors and no recursion. The
 // process's current directory is never changed.
 bool DeleteDir(const std::filesystem::path& dir);
+
+// For a program that is ending: a removal in progress stops before its next step (it fails, and what it removed
+// stays removed), and every one to come fails at once. Never undone. Safe to call from a signal handler.
+void StopDeletions();
+
+// True while a removal is at work, until it has stopped.
+bool DeletionInProgress();

@@ -8,8 +8,10 @@ class QWidget;
 
 // Ends the program cleanly on SIGTERM (as a logout sends), SIGHUP (its terminal gone) and SIGINT (Ctrl+C): the
 // open windows close one by one as their own close buttons close them, the main window last, as "Выход" does,
-// and the event loop ends. The signal handler only writes the signal's number into a pipe; everything else
-// happens in the event loop, between handlers, never inside one.
+// and the event loop ends. The signal handler cancels the prints and stops the deletions (see PrintCancel.h and
+// DeleteDir.h) and writes the signal's number into a pipe; everything else happens in the event loop, between
+// handlers, never inside one. Whatever holds the program, it ends within about 2.5 s of the signal, but for a
+// deletion at work, which stops after its current entry first.
 class SignalShutdown : public QObject {
 public:
     // Catches the three signals from now on; one that comes before the event loop runs waits in the pipe.

@@ -49,7 +49,7 @@ QPageLayout FallbackPage() {
 }
 
 bool WriteLinesPdf(std::span<const std::string> lines, QIODevice& device, const QPageLayout& page,
-                   const PageProgress& progress) {
+                   const PageProgress& progress, const std::function<bool()>& stop) {
     QPdfWriter pdf(&device);
     pdf.setResolution(kPrintResolution);
     pdf.setCreator(QString());
@@ -65,7 +65,7 @@ bool WriteLinesPdf(std::span<const std::string> lines, QIODevice& device, const 
     std::size_t written = 0;
     bool ok = true;
     LayOutLinesPageByPage(lines, measured.metrics, AreaOf(page), [&](LaidOutPage&& laidOut, std::size_t linesDone) {
-        if (!ok || (written > 0 && !pdf.newPage())) {
+        if (!ok || (stop && stop()) || (written > 0 && !pdf.newPage())) {
             ok = false;
             return;
         }

@@ -27,9 +27,9 @@ QPageLayout FallbackPage();
 using PageProgress = std::function<void(std::size_t pages, double linesDone)>;
 
 // Writes the document a print of the lines on that page would send. False when the device cannot be
-// written; it is left open.
+// written, or when `stop` says so before a page (no further page is painted then); the device is left open.
 bool WriteLinesPdf(std::span<const std::string> lines, QIODevice& device, const QPageLayout& page,
-                   const PageProgress& progress = {});
+                   const PageProgress& progress = {}, const std::function<bool()>& stop = {});
 
 // The same into a file, which is replaced only once the whole document is written (a failure leaves an
 // existing file as it was and no half-written one). On failure *error, if given, says why, in the system's words.

@@ -2,6 +2,7 @@
 
 #include "print/OffThread.h"
 #include "print/PdfPages.h"
+#include "print/PrintCancel.h"
 #include "print/Spooler.h"
 #include "print/UnnamedFile.h"
 
@@ -82,6 +83,9 @@ QPageLayout ReportPageLayout(QPageLayout::Orientation orientation, const std::fu
 
 bool PrintLines(const std::vector<std::string>& lines, QPageLayout::Orientation orientation,
                 const PrintFeedback& feedback) {
+    if (PrintsCancelled()) {
+        return false;
+    }
     const std::optional<Printer> printer =
         RunWhileWaiting([name = RunPrinter()] { return AskSpooler(name); }, feedback.keepAlive);
     if (!printer) {
@@ -98,13 +102,15 @@ bool PrintLines(const std::vector<std::string>& lines, QPageLayout::Orientation 
         return false;
     }
     Throttled keepAlive(feedback.keepAlive);
-    const bool written = WriteLinesPdf(lines, out, Turned(printer->facts.page.value_or(FallbackPage()), orientation),
-                                       [&](std::size_t pages, double linesDone) {
-                                           if (feedback.pagePainted) {
-                                               feedback.pagePainted(pages, linesDone);
-                                           }
-                                           keepAlive();
-                                       });
+    const bool written = WriteLinesPdf(
+        lines, out, Turned(printer->facts.page.value_or(FallbackPage()), orientation),
+        [&](std::size_t pages, double linesDone) {
+            if (feedback.pagePainted) {
+                feedback.pagePainted(pages, linesDone);
+            }
+            keepAlive();
+        },
+        &PrintsCancelled);
     if (!written || !out.flush()) {
         return false;
     }

@@ -30,6 +30,7 @@ QPageLayout ReportPageLayout(QPageLayout::Orientation orientation = QPageLayout:
 //
 // False when the job could not be started: no default printer, the printer cannot be reached or is stopped,
 // the spooler does not accept the job, or does not answer within its deadline before it has the whole
-// document. True once the spooler has it; what the printer does after that is the spooler's business.
+// document; false too once prints are cancelled (PrintCancel.h), the job cancelled at the spooler if it was
+// begun there. True once the spooler has it; what the printer does after that is the spooler's business.
 bool PrintLines(const std::vector<std::string>& lines, QPageLayout::Orientation orientation = QPageLayout::Portrait,
                 const PrintFeedback& feedback = {});

@@ -1,5 +1,7 @@
 #include "print/Spooler.h"
 
+#include "print/PrintCancel.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMarginsF>
@@ -173,7 +175,9 @@ SpoolerConnection::SpoolerConnection(_http_s* http) : http_(http) {
 }
 
 SpoolerConnection::~SpoolerConnection() {
-    Cups().close(http_);
+    if (http_ != nullptr) {
+        Cups().close(http_);
+    }
 }
 
 std::unique_ptr<SpoolerConnection> SpoolerConnection::Open() {
@@ -191,6 +195,10 @@ std::unique_ptr<SpoolerConnection> SpoolerConnection::Open() {
 
 int SpoolerConnection::StillWaiting(_http_s*, void* connection) {
     auto* self = static_cast<SpoolerConnection*>(connection);
+    if (PrintsCancelled()) {
+        self->cancelled_ = true;
+        return 0;
+    }
     if (std::chrono::steady_clock::now() < self->deadline_) {
         return 1;
     }
@@ -207,7 +215,7 @@ void SpoolerConnection::RestartDeadline() {
 IppPtr SpoolerConnection::Ask(ipp_t* request) {
     RestartDeadline();
     IppPtr answer(Cups().doRequest(http_, request, "/"));
-    if (timedOut_ || !answer || Cups().statusCode(answer.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+    if (GaveUp() || !answer || Cups().statusCode(answer.get()) >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
         return nullptr;
     }
     return answer;
@@ -248,18 +256,26 @@ std::optional<PrinterFacts> SpoolerConnection::Printer(const QString& printer) {
 }
 
 bool SpoolerConnection::SubmitPdf(const QString& printer, int document) {
+    if (PrintsCancelled()) {
+        return false;
+    }
     const CupsLibrary& cups = Cups();
     const QByteArray queue = QueueOf(printer);
     RestartDeadline();
     const int job = cups.createJob(http_, queue.constData(), nullptr, 0, nullptr);
-    if (job == 0 || timedOut_) {
+    if (job == 0) {
         return false;
     }
-    bool sent = !timedOut_ &&
+    bool sent = !GaveUp() &&
                 cups.startDocument(http_, queue.constData(), job, nullptr, CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
     sent = sent && ::lseek(document, 0, SEEK_SET) == 0;
     std::array<char, 1 << 16> buffer;
     while (sent) {
+        if (PrintsCancelled()) {
+            cancelled_ = true;
+            sent = false;
+            break;
+        }
         const ssize_t got = ::read(document, buffer.data(), buffer.size());
         if (got <= 0) {
             sent = got == 0;
@@ -271,12 +287,23 @@ bool SpoolerConnection::SubmitPdf(const QString& printer, int document) {
     }
     if (sent) {
         RestartDeadline();
-        sent = cups.finishDocument(http_, queue.constData()) < IPP_STATUS_REDIRECTION_OTHER_SITE && !timedOut_;
+        sent = cups.finishDocument(http_, queue.constData()) < IPP_STATUS_REDIRECTION_OTHER_SITE && !GaveUp();
     }
     if (!sent && !timedOut_) {
-        // The spooler answers but refused the document: the job it began must not wait there for it.
-        RestartDeadline();
-        cups.cancelJob(http_, queue.constData(), job, 0);
+        // The spooler answers, but has not taken the document, or the print was cancelled: the job it began must
+        // not wait there for it.
+        Withdraw(queue, job);
     }
     return sent;
+}
+
+// Cancels the job over a connection of its own: this one may be in the middle of handing over the document.
+// A cancelled print asks no longer than one poll for the spooler to answer.
+void SpoolerConnection::Withdraw(const QByteArray& queue, int job) {
+    Cups().close(http_);
+    http_ = nullptr;
+    if (const auto fresh = Open()) {
+        fresh->RestartDeadline();
+        Cups().cancelJob(fresh->http_, queue.constData(), job, 0);
+    }
 }

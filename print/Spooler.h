@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPageLayout>
 #include <QString>
 #include <chrono>
@@ -42,8 +43,9 @@ public:
     // None when the spooler does not know the printer.
     std::optional<PrinterFacts> Printer(const QString& printer);
     // Hands the PDF document that the descriptor holds (read from its start) to the printer as one job with
-    // no name. True once the spooler has accepted the whole document; a queue that rejects jobs, or a
-    // spooler that stops answering before that, gives false and leaves no job behind where the spooler
+    // no name, once only: the connection is used up. True once the spooler has accepted the whole document;
+    // a queue that rejects jobs, a document that cannot be read, a spooler that stops answering before that,
+    // or prints cancelled meanwhile (PrintCancel.h) give false and leave no job behind where the spooler
     // still answers.
     bool SubmitPdf(const QString& printer, int document);
 
@@ -53,8 +55,11 @@ private:
     // The spooler's answer to the request (which it takes), or none for a failure or no answer in time.
     IppPtr Ask(_ipp_s* request);
     void RestartDeadline();
+    void Withdraw(const QByteArray& queue, int job);
+    bool GaveUp() const { return timedOut_ || cancelled_; }
 
     _http_s* http_;
     std::chrono::steady_clock::time_point deadline_;
     bool timedOut_ = false;
+    bool cancelled_ = false; // prints were cancelled while the spooler was waited for
 };

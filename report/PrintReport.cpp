@@ -1,5 +1,6 @@
 #include "report/PrintReport.h"
 
+#include "print/PrintCancel.h"
 #include "print/PrinterTextDevice.h"
 #include "report/ReportLines.h"
 #include "ui/BusyScope.h"
@@ -79,7 +80,8 @@ void PrintReport(const TextGridModel& grid, std::string_view group, std::string_
         ShowInformation(QStringLiteral("Нет информации для вывода на печать."));
         return;
     }
-    if (!PrintWhileBusy(BuildReportLines(grid, group, subject, date))) {
+    // A print cancelled because the program is ending is nothing to warn of.
+    if (!PrintWhileBusy(BuildReportLines(grid, group, subject, date)) && !PrintsCancelled()) {
         ShowWarning(QStringLiteral("Ошибка при печати."));
     }
 }
