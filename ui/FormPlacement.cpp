@@ -2,18 +2,35 @@
 
 #include "ui/WindowFrame.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 
 namespace {
 
-class FirstShowPlacer : public QObject {
+// How long after a showing a window is watched for its frame: a window manager started just before the
+// program may take it on only a few seconds later.
+constexpr int kFrameWatchMs = 4000;
+constexpr int kFrameWatchIntervalMs = 20;
+
+// The frame seen last around one of the program's windows: the next window gets the same one from a
+// window manager that tells nothing before showing.
+std::optional<QMargins>& FrameSeenLast() {
+    static std::optional<QMargins> frame;
+    return frame;
+}
+
+class Placer : public QObject {
 public:
-    FirstShowPlacer(QWidget& window, QSize outer, std::optional<QPoint> topLeft)
+    Placer(QWidget& window, QSize outer, std::optional<QPoint> topLeft)
         : QObject(&window), window_(window), outer_(outer), topLeft_(topLeft) {
         window_.resize(outer_);
+        watch_.setInterval(kFrameWatchIntervalMs);
+        connect(&watch_, &QTimer::timeout, this, &Placer::LookAtFrame);
     }
 
 protected:
@@ -21,43 +38,109 @@ protected:
         if (watched != &window_) {
             return false;
         }
-        if (event->type() == QEvent::Show && !placed_) {
+        switch (event->type()) {
+        case QEvent::Show:
             // Shown, but not yet on the screen.
-            placed_ = true;
-            if (const auto frame = FrameBeforeFirstShow(window_)) {
-                Place(*frame);
-                Done();
-            } else {
-                Place(QMargins());
+            if (!shownBefore_) {
+                shownBefore_ = true;
+                PlaceFirstShowing();
+            } else if (lastSeen_ && !(window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                // Where it was left, as the screen had it: Qt's own idea of the place may be the frame's
+                // corner taken for the client's (metacity leaves it so).
+                target_ = lastSeen_->Outer;
+                Place(lastSeen_->Margins);
+                StartWatching();
             }
-        } else if (placed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                               event->type() == QEvent::Expose)) {
-            // No frame was known beforehand: fitted once it shows, unless someone moved the window.
-            const QRect frame = window_.frameGeometry();
-            const QRect client = window_.geometry();
-            if (frame != client) {
-                if (client == placedClient_) {
-                    Place(QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                   frame.right() - client.right(), frame.bottom() - client.bottom()));
+            break;
+        case QEvent::Hide:
+            watch_.stop();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Expose:
+            if (FramesSeenOnceShown()) {
+                if (!watch_.isActive() && window_.isVisible()) {
+                    Remember(FrameOnceShown(window_)); // moved or resized by the user or the manager
                 }
-                Done();
+            } else if (fitOnceFrameKnown_) {
+                FitToPlatformFrame();
             }
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
-    // The client area inside the frame: where it goes is where the window manager leaves it.
-    void Place(const QMargins& frame) {
-        const QPoint frameTopLeft = FrameTopLeft();
-        placedClient_ =
-            QRect(frameTopLeft + QPoint(frame.left(), frame.top()), outer_.shrunkBy(frame).expandedTo(QSize(1, 1)));
-        window_.setGeometry(placedClient_);
+    void PlaceFirstShowing() {
+        target_ = QRect(FrameTopLeft(), outer_);
+        const auto frame = FrameBeforeFirstShow(window_);
+        Place(frame ? *frame : FrameSeenLast().value_or(QMargins()));
+        if (FramesSeenOnceShown()) {
+            StartWatching();
+        } else {
+            fitOnceFrameKnown_ = !frame;
+        }
     }
 
-    void Done() {
-        window_.removeEventFilter(this);
-        deleteLater();
+    void StartWatching() {
+        shownFor_.start();
+        watch_.start();
+    }
+
+    // Fitted once, as soon as the window manager has framed the window: a frame other than the one the
+    // window was placed for, or a place other than asked for, takes one more setting.
+    void LookAtFrame() {
+        const auto shown = FrameOnceShown(window_);
+        if (shown && !shown->Margins.isNull()) {
+            watch_.stop();
+            FrameSeenLast() = shown->Margins;
+            if (!Near(shown->Outer, target_)) {
+                Place(shown->Margins);
+                Remember(ShownFrame{target_, shown->Margins});
+            } else {
+                Remember(shown);
+            }
+        } else if (shownFor_.elapsed() > kFrameWatchMs) {
+            watch_.stop();
+            Remember(shown);
+        }
+    }
+
+    void Remember(const std::optional<ShownFrame>& shown) {
+        if (shown) {
+            lastSeen_ = shown;
+        }
+    }
+
+    // A platform that knew no frame beforehand and shows none from outside: fitted once the platform
+    // knows it, unless someone moved the window.
+    void FitToPlatformFrame() {
+        const QRect frame = window_.frameGeometry();
+        const QRect client = window_.geometry();
+        if (frame != client) {
+            if (client == placedClient_) {
+                Place(QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                               frame.bottom() - client.bottom()));
+            }
+            fitOnceFrameKnown_ = false;
+        }
+    }
+
+    // The outer edge as the screen has it, to a pixel where device pixels do not map onto whole logical ones.
+    bool Near(const QRect& shown, const QRect& wanted) const {
+        const qreal ratio = window_.devicePixelRatioF();
+        const int slack = qFuzzyCompare(ratio, static_cast<qreal>(qRound(ratio))) ? 0 : 1;
+        return std::abs(shown.left() - wanted.left()) <= slack && std::abs(shown.top() - wanted.top()) <= slack &&
+               std::abs(shown.width() - wanted.width()) <= slack && std::abs(shown.height() - wanted.height()) <= slack;
+    }
+
+    // The client area inside the frame: where it goes is where the window manager leaves it.
+    void Place(const QMargins& frame) {
+        placedClient_ = QRect(target_.topLeft() + QPoint(frame.left(), frame.top()),
+                              target_.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
+        window_.setGeometry(placedClient_);
     }
 
     QPoint FrameTopLeft() const {
@@ -72,12 +155,17 @@ private:
     QWidget& window_;
     QSize outer_;
     std::optional<QPoint> topLeft_;
-    bool placed_ = false;
+    bool shownBefore_ = false;
+    bool fitOnceFrameKnown_ = false;
+    QRect target_;
     QRect placedClient_;
+    std::optional<ShownFrame> lastSeen_;
+    QTimer watch_;
+    QElapsedTimer shownFor_;
 };
 
 } // namespace
 
 void PlaceOnFirstShow(QWidget& window, QSize outerSize, std::optional<QPoint> topLeft) {
-    window.installEventFilter(new FirstShowPlacer(window, outerSize, topLeft));
+    window.installEventFilter(new Placer(window, outerSize, topLeft));
 }

@@ -66,13 +66,22 @@ def outer_geometry(window):
             field("Width") + left + right, field("Height") + top + bottom)
 
 
-def settled_geometry(window, quiet=0.5, timeout=10.0):
-    """The outer geometry once it has not changed for `quiet` seconds (late corrections show here)."""
+def client_geometry(window):
+    info = run("xwininfo", "-id", str(window))
+    return tuple(int(re.search(rf"{label}:\s+(-?\d+)", info).group(1))
+                 for label in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def settled_geometry(window, quiet=0.5, timeout=10.0, seen=None):
+    """The outer geometry once it has not changed for `quiet` seconds (late corrections show here). Each
+    place and size the window itself had on the way is added to `seen`."""
     deadline = time.monotonic() + timeout
     last = outer_geometry(window)
     since = time.monotonic()
     while time.monotonic() < deadline:
-        time.sleep(0.05)
+        if seen is not None:
+            seen.add(client_geometry(window))
+        time.sleep(0.02)
         now = outer_geometry(window)
         if now != last:
             last, since = now, time.monotonic()
@@ -82,8 +91,12 @@ def settled_geometry(window, quiet=0.5, timeout=10.0):
 
 
 def work_area():
+    """The manager's work area, or the whole screen where it keeps none."""
     numbers = [int(n) for n in re.findall(r"\d+", run("xprop", "-root", "_NET_WORKAREA").partition("=")[2])]
-    return tuple(numbers[:4])
+    if len(numbers) >= 4:
+        return tuple(numbers[:4])
+    info = run("xwininfo", "-root")
+    return (0, 0, int(re.search(r"Width:\s+(\d+)", info).group(1)), int(re.search(r"Height:\s+(\d+)", info).group(1)))
 
 
 def key(window, *keys):
@@ -165,11 +178,18 @@ class WindowPlacement(unittest.TestCase):
         find_window("Ведатор")
 
     def test_main_window_is_centred_at_its_size_and_a_move_stays(self):
-        placed = settled_geometry(self.main)
+        seen = set()
+        placed = settled_geometry(self.main, seen=seen)
         self.assertCentred(placed, (341, 375), "main window")
+        # Where the manager tells the frame only once the window shows, the window is fitted once.
+        self.assertLessEqual(len(seen), 2, f"main window shown at each of {sorted(seen)}")
         drag_title_bar(self.main, -150, -80)
-        self.assertEqual(settled_geometry(self.main), (placed[0] - 150, placed[1] - 80, 341, 375),
-                         "main window dragged")
+        dragged = settled_geometry(self.main)
+        # Where it lands is the manager's affair (fluxbox lags the pointer by its drag threshold); that it is
+        # not put back is the program's.
+        self.assertEqual(dragged[2:], (341, 375), "main window dragged")
+        self.assertTrue(placed[0] - 150 <= dragged[0] <= placed[0] - 100 and placed[1] - 80 <= dragged[1] <= placed[1] - 50,
+                        f"main window dragged by -150, -80 from {placed}: {dragged}")
         moved = self.assertMovedTo(self.main, 120, 90, (341, 375), "main window moved")
         self.close_report(self.open_report())
         self.assertEqual(settled_geometry(self.main), moved, "main window after the report window")
