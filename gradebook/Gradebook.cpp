@@ -95,7 +95,7 @@ Gradebook ReadGradebook(const DataDirs& dirs, std::string_view group, std::strin
     for (int test = 0; test < book.TestCount(); ++test) {
         GradebookTest& column = book.tests_[static_cast<std::size_t>(test)];
         // The file loading the date opens, with the subject's directory read once for all of them.
-        const auto fileName = entries.Find(column.name + ".res");
+        const auto fileName = entries.Find(column.name, ".res");
         const auto file = fileName ? ResultFile::Open(*subjectDir / *fileName) : nullptr;
         if (!file) {
             column.read = GradebookTest::Read::NotOpened;

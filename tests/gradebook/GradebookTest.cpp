@@ -124,6 +124,13 @@ const GroupingCase kGroupingCases[] = {
       {"Иванов", "Иван", "Ильичь", "3", "1", "3.00"},
       {"Иванова", "Иван", "Ильич", "4", "1", "4.00"},
       {"иванов", "Иван", "Ильич", "1", "1", "1.00"}}},
+    {"the same surname and first name are ordered by the patronymic",
+     {{"1.09.2024",
+       {Marked("Иванов", "Иван", "Петрович", 3), Marked("Иванов", "Иван", "Ильич", 4),
+        Marked("Иванов", "Иван", "Андреевич", 5)}}},
+     {{"Иванов", "Иван", "Андреевич", "5", "1", "5.00"},
+      {"Иванов", "Иван", "Ильич", "4", "1", "4.00"},
+      {"Иванов", "Иван", "Петрович", "3", "1", "3.00"}}},
     {"rows in byte order: empty first, then digits, Latin, Ё, ё, А..Я, а..я",
      {{"1.09.2024",
        {Marked("абрамов", "", "", 1), Marked("Петров", "", "", 2), Marked("ёжиков", "", "", 3),
@@ -242,18 +249,23 @@ TEST_F(GradebookOfTree, ColumnsAreTheDateListsNamesEachFileReadAsItsDateWouldBe)
                            QStringLiteral("notes: ошибка открытия файла, результатов нет.")}));
 }
 
-TEST_F(GradebookOfTree, AFileNamedDecomposedIsReadByItsComposedNameAndTwoSpellingsByNeither) {
+// A file is read as the date list's name finds it: composed or decomposed, its extension in any case (as older
+// testing software writes "12.05.2004.RES"); two entries of one listed name are read as neither.
+TEST_F(GradebookOfTree, AFileIsReadByItsListedNameWithItsExtensionInAnyCaseAndTwoSpellingsByNeither) {
     Write({{"1.09.2024", {Marked("Ильин", "", "", 5)}}});
     const auto onDisk = testkit::TreeWriter::Concat({Marked("Ильин", "", "", 4)});
     testkit::TreeWriter::WriteBytes(SubjectDir() / "заче\u0308т.res", onDisk); // "ё" as "е" and a diaeresis
     testkit::TreeWriter::WriteBytes(SubjectDir() / "и\u0306тог.res", onDisk);  // "йтог" in both spellings
     testkit::TreeWriter::WriteBytes(SubjectDir() / "йтог.res", onDisk);
+    testkit::TreeWriter::WriteBytes(SubjectDir() / "2.09.2024.RES", onDisk);
+    testkit::TreeWriter::WriteBytes(SubjectDir() / "опрос.res", onDisk); // in two cases
+    testkit::TreeWriter::WriteBytes(SubjectDir() / "опрос.Res", onDisk);
     GradebookModel model(Read());
     const Table expected = {
-        {"Фамилия", "Имя", "Отчество", "1.09.2024", "зачёт", "йтог", "Тестов", "Средний балл"},
-        {"Ильин", "", "", "5", "4", "—", "2", "4.50"},
-        {"Человек", "", "", "1", "1", "—", "", ""},
-        {"Средний балл", "", "", "5.00", "4.00", "—", "", "4.50"},
+        {"Фамилия", "Имя", "Отчество", "1.09.2024", "2.09.2024", "зачёт", "йтог", "опрос", "Тестов", "Средний балл"},
+        {"Ильин", "", "", "5", "4", "4", "—", "—", "3", "4.33"},
+        {"Человек", "", "", "1", "1", "1", "—", "—", "", ""},
+        {"Средний балл", "", "", "5.00", "4.00", "4.00", "—", "—", "", "4.33"},
     };
     EXPECT_EQ(Rendered(model), expected);
 }
