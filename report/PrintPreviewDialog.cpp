@@ -29,16 +29,11 @@ protected:
         if (paper.isEmpty()) {
             return;
         }
-        const QRect room = rect().adjusted(8, 8, -8, -8);
-        const double scale = std::min(room.width() / static_cast<double>(paper.width()),
-                                      room.height() / static_cast<double>(paper.height()));
-        const QSizeF shown(paper.width() * scale, paper.height() * scale);
-        const QPointF corner(room.x() + (room.width() - shown.width()) / 2,
-                             room.y() + (room.height() - shown.height()) / 2);
-        painter.fillRect(QRectF(corner, shown), Qt::white);
+        const PaperPlace place = PlaceOfPaper(rect(), paper);
+        painter.fillRect(QRectF(place.corner, QSizeF(paper.size()) * place.scale), Qt::white);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.translate(corner);
-        painter.scale(scale, scale);
+        painter.translate(place.corner);
+        painter.scale(place.scale, place.scale);
         pages_.Paint(painter, index_);
     }
 
@@ -78,6 +73,15 @@ PrintPreviewDialog::PrintPreviewDialog(std::unique_ptr<LaidOutLines> pages, std:
 }
 
 PrintPreviewDialog::~PrintPreviewDialog() = default;
+
+PrintPreviewDialog::PaperPlace PrintPreviewDialog::PlaceOfPaper(const QRect& view, const QRect& paper) {
+    const QRect room = view.adjusted(8, 8, -8, -8);
+    const double scale = std::min(room.width() / static_cast<double>(paper.width()),
+                                  room.height() / static_cast<double>(paper.height()));
+    const QSizeF shown(paper.width() * scale, paper.height() * scale);
+    return {QPointF(room.x() + (room.width() - shown.width()) / 2, room.y() + (room.height() - shown.height()) / 2),
+            scale};
+}
 
 std::size_t PrintPreviewDialog::PageCount() const {
     return pages_->PageCount();

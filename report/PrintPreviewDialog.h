@@ -3,6 +3,8 @@
 #include "print/PdfPages.h"
 
 #include <QDialog>
+#include <QPointF>
+#include <QRect>
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,14 @@ public:
     std::size_t CurrentPage() const { return current_; } // from 0
     void ShowPage(std::size_t index);
     QPushButton* PrintButton() const { return print_; }
+
+    // Where a page view of that size shows the paper (in pixels at kPrintResolution): its top-left corner and
+    // the scale, as large as the view allows within a margin, centred, its proportions kept.
+    struct PaperPlace {
+        QPointF corner;
+        double scale = 0;
+    };
+    static PaperPlace PlaceOfPaper(const QRect& view, const QRect& paper);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
