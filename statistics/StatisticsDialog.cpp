@@ -129,7 +129,8 @@ bool StatisticsDialog::SaveChart(const QString& path) {
     const QImage picture = chart_->grab().toImage();
     const WriteResult written = WriteBeside(path, [&](const QString& temporary) {
         return picture.save(temporary, "PNG") ? WriteResult{}
-                                              : WriteResult::Failed(QStringLiteral("the picture could not be encoded"));
+                                              : WriteResult::Failed(QStringLiteral("рисунок не удалось закодировать"),
+                                                                    QStringLiteral("the picture could not be encoded"));
     });
     if (!written.ok) {
         ShowWarning(

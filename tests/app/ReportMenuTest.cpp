@@ -1,6 +1,7 @@
 #include "report/ReportFrmUnt.h"
 
 #include "app/FeatureMenuItems.h"
+#include "export/FileWrite.h"
 #include "report/PrintPreviewDialog.h"
 #include "report/ResultGridMenu.h"
 #include "report/SaveResultsDialog.h"
@@ -214,18 +215,32 @@ TEST_F(ReportMenu, AnExistingFileIsReplacedOnlyAfterTheDialogsConfirmation) {
 TEST_F(ReportMenu, AFileThatCannotBeWrittenIsAWarningNamingItAndTheReason) {
     ChooseTest(form, "5А", "Физика", "12.05.2004");
     QFile(Folder() + "/файл").open(QIODevice::WriteOnly);
-    const QString target = Folder() + "/файл/итог.csv";
-    QString warning;
-    OnNextModal<SaveResultsDialog>([&](SaveResultsDialog* dialog) {
-        OnNextModal<QMessageBox>([&](QMessageBox* box) {
-            warning = box->windowTitle() + ": " + box->text();
-            box->buttons().front()->click();
+    // As the program keeps its data folders from every write.
+    const ProtectedFolder results(tmp.Path() / "Результаты");
+    const struct {
+        const char* typed;
+        const char* reason;
+    } cases[] = {
+        {"Результаты/5А/итог.csv", "он лежит в папке данных «Результаты», а там программа ничего не записывает"},
+        {"файл/итог.csv", "Not a directory"},
+    };
+    for (const auto& each : cases) {
+        const QString target = Folder() + "/" + QString::fromUtf8(each.typed);
+        QString warning;
+        OnNextModal<SaveResultsDialog>([&](SaveResultsDialog* dialog) {
+            OnNextModal<QMessageBox>([&](QMessageBox* box) {
+                warning = box->windowTitle() + ": " + box->text();
+                box->buttons().front()->click();
+            });
+            EnterName(dialog, target);
         });
-        dialog->setDirectory(Folder());
-        TypeAndSave(dialog, "файл/итог.csv");
-    });
-    QTest::keyClick(form.sg1, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(warning, "Warning: Не удалось сохранить файл «" + target + "»: Not a directory.");
+        QTest::keyClick(form.sg1, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        Activate(form);
+        EXPECT_EQ(warning,
+                  "Warning: Не удалось сохранить файл «" + target + "»: " + QString::fromUtf8(each.reason) + ".");
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }
 
 // A dialog that a shortcut opens while the date list has the focus gives the focus back on closing; that
