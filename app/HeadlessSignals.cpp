@@ -9,7 +9,7 @@
 namespace {
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
-    named_temporaries::UnlinkAll();
+    named_temporaries::RemoveAllAndCloseFiles();
     ::_exit(128 + signal);
 }
 

@@ -35,6 +35,7 @@ public:
         return *this;
     }
     int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -97,7 +98,10 @@ private:
 // The folder and the name in it of the file a target stands for once its links are followed.
 struct Destination {
     Descriptor folder;
+    QByteArray folderPath; // absolute
     QByteArray name;
+
+    QByteArray PathOf(const QByteArray& entry) const { return folderPath + '/' + entry; }
 };
 
 std::optional<fs::path> FollowLinks(fs::path path, int& error) {
@@ -134,7 +138,10 @@ std::optional<Destination> Locate(const QString& target, int& error) {
         error = errno;
         return std::nullopt;
     }
-    return Destination{std::move(folderFd), QByteArray::fromStdString(name.string())};
+    std::error_code failure;
+    const fs::path absolute = fs::absolute(folder, failure);
+    return Destination{std::move(folderFd), QByteArray::fromStdString((failure ? folder : absolute).string()),
+                       QByteArray::fromStdString(name.string())};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -245,9 +252,13 @@ class Temporary : public OutputFile {
 public:
     Temporary(const Destination& destination, mode_t mode) : destination_(destination), mode_(mode) {}
     ~Temporary() override {
+        // A share removes no file that is open.
+        device_.reset();
+        namedFd_ = Descriptor();
         if (!named_.isEmpty()) {
+            const QByteArray path = destination_.PathOf(named_);
             ::unlinkat(destination_.folder.Get(), named_.constData(), 0);
-            named_temporaries::Remove(destination_.folder.Get(), named_.constData());
+            named_temporaries::Remove(path.constData());
         }
     }
 
@@ -284,64 +295,64 @@ public:
             return errno;
         }
         if (unnamed_) {
-            const int error = NameUnnamed();
-            if (error != 0) {
+            if (const int error = NameUnnamed(); error != 0) {
                 return error;
+            }
+        } else {
+            // A share renames no file that is open; closing tells of a failure the writes left unsaid.
+            device_.reset();
+            if (::close(namedFd_.Release()) != 0) {
+                return errno;
             }
         }
         const int folder = destination_.folder.Get();
         if (::renameat(folder, named_.constData(), folder, destination_.name.constData()) != 0) {
             return errno;
         }
-        named_temporaries::Remove(folder, named_.constData());
+        named_temporaries::Remove(destination_.PathOf(named_).constData());
         named_.clear();
-        // The new name lasts only once the folder is on the disk too.
-        return ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
+        // The new name lasts only once the folder is on the disk too (a share may have no such thing to sync).
+        return ::fsync(folder) == 0 || errno == EINVAL || errno == ENOSYS ? 0 : errno;
     }
 
 private:
-    int CreateNamed() {
+    // Tries fresh names until `make` (given the name, which is listed by then) succeeds or fails otherwise than
+    // by finding the name taken; errno's value of that failure, or 0.
+    int UnderAFreshName(const std::function<bool(const QByteArray& name)>& make) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = TemporaryName(destination_.name);
+            const QByteArray path = destination_.PathOf(name);
             // Listed before it exists, so that a signal at any moment finds it.
-            if (!named_temporaries::Add(destination_.folder.Get(), name.constData())) {
-                return EMFILE;
+            if (!named_temporaries::Add(path.constData())) {
+                return ENAMETOOLONG;
             }
-            namedFd_ = Descriptor(::openat(destination_.folder.Get(), name.constData(),
-                                           O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-            if (namedFd_.Get() >= 0) {
+            if (make(name)) {
                 named_ = name;
-                fd_ = namedFd_.Get();
                 return 0;
             }
             const int error = errno;
-            named_temporaries::Remove(destination_.folder.Get(), name.constData());
+            named_temporaries::Remove(path.constData());
             if (error != EEXIST) {
                 return error;
             }
         }
         return EEXIST;
+    }
+
+    int CreateNamed() {
+        return UnderAFreshName([this](const QByteArray& name) {
+            namedFd_ = Descriptor(::openat(destination_.folder.Get(), name.constData(),
+                                           O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+            fd_ = namedFd_.Get();
+            return fd_ >= 0;
+        });
     }
 
     // A complete unnamed file gets a name beside the destination, to be renamed over it: a link cannot
     // replace a file.
     int NameUnnamed() {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = TemporaryName(destination_.name);
-            if (!named_temporaries::Add(destination_.folder.Get(), name.constData())) {
-                return EMFILE;
-            }
-            if (unnamed_->LinkAs(destination_.folder.Get(), name.constData())) {
-                named_ = name;
-                return 0;
-            }
-            const int error = errno;
-            named_temporaries::Remove(destination_.folder.Get(), name.constData());
-            if (error != EEXIST) {
-                return error;
-            }
-        }
-        return EEXIST;
+        return UnderAFreshName(
+            [this](const QByteArray& name) { return unnamed_->LinkAs(destination_.folder.Get(), name.constData()); });
     }
 
     const Destination& destination_;

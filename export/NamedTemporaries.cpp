@@ -4,54 +4,52 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace named_temporaries {
 namespace {
 
-// A slot is claimed by its owner (kClaimed), filled, then published with the folder's descriptor; a signal
-// handler reads only published slots.
-constexpr int kFree = -1;
-constexpr int kClaimed = -2;
+// A slot is claimed by its owner, filled, then published; a signal handler reads only published slots.
+enum State : int { kFree, kClaimed, kPublished };
 
 struct Slot {
-    std::atomic<int> dirFd{kFree};
-    char name[NAME_MAX + 1] = {};
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX] = {};
 };
 
 std::array<Slot, 8> slots;
 
 } // namespace
 
-bool Add(int dirFd, const char* name) {
-    if (dirFd < 0 || std::strlen(name) > NAME_MAX) {
+bool Add(const char* path) {
+    if (std::strlen(path) >= PATH_MAX) {
         return false;
     }
     for (Slot& slot : slots) {
         int expected = kFree;
-        if (slot.dirFd.compare_exchange_strong(expected, kClaimed)) {
-            std::strcpy(slot.name, name);
-            slot.dirFd.store(dirFd);
+        if (slot.state.compare_exchange_strong(expected, kClaimed)) {
+            std::strcpy(slot.path, path);
+            slot.state.store(kPublished);
             return true;
         }
     }
     return false;
 }
 
-void Remove(int dirFd, const char* name) {
+void Remove(const char* path) {
     for (Slot& slot : slots) {
-        if (slot.dirFd.load() == dirFd && std::strcmp(slot.name, name) == 0) {
-            slot.dirFd.store(kFree);
+        if (slot.state.load() == kPublished && std::strcmp(slot.path, path) == 0) {
+            slot.state.store(kFree);
             return;
         }
     }
 }
 
-void UnlinkAll() {
+void RemoveAllAndCloseFiles() {
+    ::close_range(3, ~0U, 0);
     for (Slot& slot : slots) {
-        if (const int dirFd = slot.dirFd.load(); dirFd >= 0) {
-            ::unlinkat(dirFd, slot.name, 0);
+        if (slot.state.load() == kPublished) {
+            ::unlink(slot.path);
         }
     }
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 // The named temporary files being written at this moment, so that a signal handler can remove them before the
-// program ends (a file without a name needs no such care). A name is listed before its file is made and until it
-// is gone or renamed.
+// program ends (a file without a name needs no such care). A file is listed, by its absolute path, before it is
+// made and until it is gone or renamed.
 namespace named_temporaries {
 
-// Lists the name `name` of the folder `dirFd` is open on, which stays open while it is listed; false when the
-// list is full (no file should then be made).
-bool Add(int dirFd, const char* name);
-void Remove(int dirFd, const char* name);
+// False when the list is full or the path too long (no file should then be made).
+bool Add(const char* path);
+void Remove(const char* path);
 
-// Unlinks every name listed; safe inside a signal handler.
-void UnlinkAll();
+// Closes every descriptor but the standard ones (a share refuses to remove a file that is open) and removes every
+// file listed: only for a program that ends at once. Safe inside a signal handler.
+void RemoveAllAndCloseFiles();
 
 } // namespace named_temporaries
