@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 void ArrivalGrid::MarkRow(int row) {
     const QRect before = MarkedRect();
@@ -16,7 +17,8 @@ QRect ArrivalGrid::MarkedRect() const {
         return {};
     }
     const int top = rowViewportPosition(marked_.row());
-    return QRect(0, top, viewport()->width(), rowHeight(marked_.row()));
+    const int width = std::min(viewport()->width(), horizontalHeader()->length() - horizontalOffset());
+    return QRect(0, top, width, rowHeight(marked_.row()));
 }
 
 void ArrivalGrid::paintEvent(QPaintEvent* event) {

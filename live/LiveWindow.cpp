@@ -94,7 +94,7 @@ QWidget* LiveWindow::MakeFigures() {
     mean_ = Figure(*form, QStringLiteral("Средняя оценка"));
     last_ = Figure(*form, QStringLiteral("Последний результат"));
     bars_ = new MarkBars(figures);
-    auto* barsCaption = new QLabel(QStringLiteral("Оценки:"), figures);
+    auto* barsCaption = new QLabel(QStringLiteral("Человек по оценкам:"), figures);
     barsCaption->setBuddy(bars_);
     auto* row = new QHBoxLayout(figures);
     row->setContentsMargins(0, 0, 0, 0);

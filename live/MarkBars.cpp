@@ -32,7 +32,7 @@ std::vector<std::pair<int, int>> Bars(const std::map<int, int>& counts) {
 } // namespace
 
 MarkBars::MarkBars(QWidget* parent) : QWidget(parent) {
-    setAccessibleName(QStringLiteral("Оценки"));
+    setAccessibleName(QStringLiteral("Человек по оценкам"));
     SetCounts({});
 }
 
@@ -56,11 +56,11 @@ QString MarkBars::Text() const {
 }
 
 QSize MarkBars::sizeHint() const {
-    return {240, 4 * fontMetrics().height() + 8};
+    return {280, 6 * fontMetrics().height()};
 }
 
 QSize MarkBars::minimumSizeHint() const {
-    return {120, 3 * fontMetrics().height() + 8};
+    return {160, 5 * fontMetrics().height()};
 }
 
 void MarkBars::paintEvent(QPaintEvent*) {
@@ -84,16 +84,22 @@ void MarkBars::paintEvent(QPaintEvent*) {
     const int barWidth = std::max(1, slot * 2 / 3);
     const QColor bar = palette().color(QPalette::Highlight);
     const QColor text = palette().color(QPalette::WindowText);
+    const int baseline = area.bottom() - labelHeight;
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(area.left(), baseline, area.right(), baseline);
+    QFont markFont = font();
+    markFont.setBold(true);
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const auto [mark, people] = bars[i];
         const int left = area.left() + static_cast<int>(i) * slot;
         const int height = people * barSpace / most;
-        const int bottom = area.bottom() - labelHeight;
-        painter.fillRect(QRect(left + (slot - barWidth) / 2, bottom - height, barWidth, height), bar);
+        painter.fillRect(QRect(left + (slot - barWidth) / 2, baseline - height, barWidth, height), bar);
         painter.setPen(text);
-        painter.drawText(QRect(left, bottom, slot, labelHeight), Qt::AlignCenter, QLocale().toString(mark));
+        painter.setFont(markFont);
+        painter.drawText(QRect(left, baseline, slot, labelHeight), Qt::AlignCenter, QLocale().toString(mark));
+        painter.setFont(font());
         if (people > 0) {
-            painter.drawText(QRect(left, bottom - height - labelHeight, slot, labelHeight), Qt::AlignCenter,
+            painter.drawText(QRect(left, baseline - height - labelHeight, slot, labelHeight), Qt::AlignCenter,
                              QLocale().toString(people));
         }
     }
