@@ -30,13 +30,3 @@ void MarkControlBytes(std::vector<std::string>& lines) {
         }
     }
 }
-
-bool LooksLikeFormula(QStringView text) {
-    for (const QChar ch : text) {
-        if (ch.isSpace() || IsControl(ch.unicode()) || ch == QChar(kMarked)) {
-            continue;
-        }
-        return QStringView(u"=+-@").contains(ch);
-    }
-    return false;
-}

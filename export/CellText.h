@@ -14,7 +14,3 @@ QString WithControlsMarked(QString text);
 // The same for Windows-1251 lines of a printed document: a control byte becomes the byte that shows as
 // U+FFFD, so that a name neither moves the print to a new line, tab stop or page nor hides its text.
 void MarkControlBytes(std::vector<std::string>& lines);
-
-// Whether a spreadsheet would take the text for a formula: its first character that is neither a space nor
-// a control character is one of = + - @.
-bool LooksLikeFormula(QStringView text);

@@ -1,128 +1,216 @@
 #include "export/CsvWriter.h"
 
-#include "export/CellText.h"
+#include "text/Cp1251.h"
 
 #include <QIODevice>
 #include <array>
+#include <charconv>
+#include <string>
+#include <string_view>
 
 namespace {
 
-constexpr char16_t kSeparator = u';';
-constexpr char16_t kWordJoiner = u'\u2060';
+constexpr char kSeparator = ';';
+constexpr std::string_view kApostrophe = "'";
+constexpr std::string_view kWordJoiner = "\u2060";
+constexpr std::string_view kMarked = "\uFFFD"; // a control character, as CellText.h says
+constexpr std::size_t kChunkBytes = 1 << 16;
 
-bool NeedsQuotes(QStringView text) {
-    for (const QChar ch : text) {
-        if (ch == kSeparator || ch == u',' || ch == u'"') {
-            return true;
+// Each Windows-1251 byte as UTF-8, control characters as U+FFFD: the cells are written straight from the grid.
+class Utf8Bytes {
+public:
+    Utf8Bytes() {
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            table_[static_cast<std::size_t>(byte)] = IsControl(static_cast<unsigned char>(byte))
+                                                         ? std::string(kMarked)
+                                                         : DecodeCp1251(std::string_view(&c, 1)).toStdString();
         }
     }
-    return !text.isEmpty() && (text.front() == u' ' || text.back() == u' ');
+    const std::string& operator[](unsigned char byte) const { return table_[byte]; }
+    static bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+private:
+    std::array<std::string, 256> table_;
+};
+
+const Utf8Bytes& Utf8() {
+    static const Utf8Bytes table;
+    return table;
 }
 
-bool IsTruthValue(QStringView text) {
-    static const std::array<QStringView, 6> words = {u"TRUE", u"FALSE", u"ИСТИНА", u"ЛОЖЬ", u"WAHR", u"FALSCH"};
-    for (const QStringView word : words) {
-        if (text.compare(word, Qt::CaseInsensitive) == 0) {
+bool IsSpace(unsigned char byte) {
+    return byte == ' ' || byte == 0xA0; // the space and the no-break space of the code page
+}
+
+// The first byte that shows something: spaces, control characters and unmappable ones are looked past.
+std::size_t FirstShown(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!IsSpace(byte) && !Utf8Bytes::IsControl(byte) && byte != kUnmappableByte) {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+
+bool LooksLikeFormula(std::string_view text) {
+    const std::size_t first = FirstShown(text);
+    return first < text.size() && std::string_view("=+-@").find(text[first]) != std::string_view::npos;
+}
+
+// The byte in upper case, for the code page's Latin and Cyrillic letters.
+unsigned char Upper(unsigned char byte) {
+    if ((byte >= 'a' && byte <= 'z') || byte >= 0xE0) {
+        return static_cast<unsigned char>(byte - 0x20);
+    }
+    return byte;
+}
+
+bool IsTruthValue(std::string_view text) {
+    // In Windows-1251, upper case.
+    static constexpr std::array<std::string_view, 6> words = {
+        "TRUE", "FALSE", "\xC8\xD1\xD2\xC8\xCD\xC0", "\xCB\xCE\xC6\xDC", "WAHR", "FALSCH"};
+    for (const std::string_view word : words) {
+        if (word.size() != text.size()) {
+            continue;
+        }
+        std::size_t i = 0;
+        while (i < word.size() && Upper(static_cast<unsigned char>(text[i])) == static_cast<unsigned char>(word[i])) {
+            ++i;
+        }
+        if (i == word.size()) {
             return true;
         }
     }
     return false;
 }
 
-// Whether an import could take the text for a number, date, time, amount or truth value.
-bool ReadsAsAValue(QStringView text) {
-    if (text.isEmpty()) {
+// Whether an import could take the text for a number, date, time, amount or truth value: it begins with a
+// digit, a sign, a decimal mark, a parenthesis or a currency sign (the code page's $, € and ¤), or is a truth
+// value, once its spaces are trimmed.
+bool ReadsAsAValue(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsSpace(static_cast<unsigned char>(text[begin]))) {
+        ++begin;
+    }
+    while (end > begin && IsSpace(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    if (begin == end) {
         return false;
     }
-    const QChar first = text.front();
-    return first.isNumber() || first.category() == QChar::Symbol_Currency ||
-           QStringView(u".,+-\u2212(").contains(first) || IsTruthValue(text);
+    const auto first = static_cast<unsigned char>(text[begin]);
+    return (first >= '0' && first <= '9') ||
+           std::string_view("$.,+-(").find(static_cast<char>(first)) != std::string_view::npos || first == 0x88 ||
+           first == 0xA4 || IsTruthValue(text.substr(begin, end - begin));
 }
 
-void AppendQuotedIfNeeded(QString& line, const QString& text) {
-    if (!NeedsQuotes(text)) {
-        line += text;
-        return;
-    }
-    line += u'"';
-    for (const QChar ch : text) {
-        if (ch == u'"') {
-            line += u'"';
-        }
-        line += ch;
-    }
-    line += u'"';
-}
-
-void AppendText(QString& line, const QString& cell) {
-    QString text = WithControlsMarked(cell);
+// A field of text, as the window shows it, led by the mark that keeps a spreadsheet from evaluating or
+// converting it, and quoted where an import would split or trim it.
+void AppendText(std::string& out, std::string_view text, bool markValues) {
+    const std::size_t start = out.size();
+    std::string_view lead;
     if (LooksLikeFormula(text)) {
-        text.prepend(u'\'');
-    } else if (ReadsAsAValue(QStringView(text).trimmed())) {
-        text.prepend(kWordJoiner);
+        lead = kApostrophe;
+    } else if (markValues && ReadsAsAValue(text)) {
+        lead = kWordJoiner;
     }
-    AppendQuotedIfNeeded(line, text);
+    out += lead;
+    const Utf8Bytes& utf8 = Utf8();
+    bool quoted = !text.empty() && ((lead.empty() && text.front() == ' ') || text.back() == ' ');
+    for (const char c : text) {
+        if (c == ';' || c == ',' || c == '"') {
+            quoted = true;
+            if (c == '"') {
+                out += '"';
+            }
+        }
+        out += utf8[static_cast<unsigned char>(c)];
+    }
+    if (quoted) {
+        out.insert(start, 1, '"');
+        out += '"';
+    }
 }
 
-void AppendCell(QString& line, const ExportTable& table, int col, int row) {
+void AppendCell(std::string& out, const ExportTable& table, int col, int row) {
+    const std::string_view text = table.cells.Cell(col, row);
     switch (table.kinds.at(static_cast<std::size_t>(col))) {
-    case CellKind::Integer:
-        if (const auto number = table.Integer(col, row)) {
-            line += QString::number(*number);
+    case CellKind::Integer: {
+        long long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (!text.empty() && error == std::errc{} && end == text.data() + text.size()) {
+            std::array<char, 24> digits{};
+            const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+            out.append(digits.data(), written.ptr);
             return;
         }
         if (table.Decimal(col, row)) {
-            AppendQuotedIfNeeded(line, table.Text(col, row));
+            // A mean as the window shows it, in the locale's own decimal mark.
+            AppendText(out, text, false);
             return;
         }
         break;
-    case CellKind::Time: {
-        // The program's own time of day, written as shown; only what no time holds is guarded.
-        QString text = WithControlsMarked(table.Text(col, row));
-        if (LooksLikeFormula(text)) {
-            text.prepend(u'\'');
-        }
-        AppendQuotedIfNeeded(line, text);
-        return;
     }
+    case CellKind::Time:
+        // The program's own time of day, written as shown.
+        AppendText(out, text, false);
+        return;
     case CellKind::Text:
         break;
     }
-    AppendText(line, table.Text(col, row));
+    AppendText(out, text, true);
+}
+
+// The file's bytes, a chunk of whole lines at a time.
+template <class Out> void WriteCsv(const ExportTable& table, Out&& out) {
+    std::string chunk = "\xEF\xBB\xBF";
+    chunk.reserve(kChunkBytes + 4096);
+    const auto endLine = [&] {
+        chunk += "\r\n";
+        if (chunk.size() >= kChunkBytes) {
+            out(chunk);
+            chunk.clear();
+        }
+    };
+    for (int col = 0; col < table.Columns(); ++col) {
+        if (col > 0) {
+            chunk += kSeparator;
+        }
+        AppendText(chunk, table.cells.Cell(col, 0), true);
+    }
+    endLine();
+    for (const int row : table.DataRows()) {
+        for (int col = 0; col < table.Columns(); ++col) {
+            if (col > 0) {
+                chunk += kSeparator;
+            }
+            AppendCell(chunk, table, col, row);
+        }
+        endLine();
+    }
+    out(chunk);
 }
 
 } // namespace
 
-void WriteCsvLines(const ExportTable& table, const std::function<void(const QByteArray& line)>& out) {
-    QString line;
-    const auto writeLine = [&](auto appendField) {
-        line.clear();
-        for (int col = 0; col < table.Columns(); ++col) {
-            if (col > 0) {
-                line += kSeparator;
-            }
-            appendField(col);
-        }
-        line += QStringLiteral("\r\n");
-        out(line.toUtf8());
-    };
-    out(QByteArrayLiteral("\xEF\xBB\xBF"));
-    writeLine([&](int col) { AppendText(line, table.Header(col)); });
-    for (const int row : table.DataRows()) {
-        writeLine([&](int col) { AppendCell(line, table, col, row); });
-    }
-}
-
 QByteArray CsvText(const ExportTable& table) {
     QByteArray bytes;
-    WriteCsvLines(table, [&](const QByteArray& line) { bytes += line; });
+    WriteCsv(table,
+             [&](const std::string& chunk) { bytes.append(chunk.data(), static_cast<qsizetype>(chunk.size())); });
     return bytes;
 }
 
 WriteResult WriteCsvFile(const ExportTable& table, const QString& path) {
     return WriteFile(path, [&](OutputFile& out) {
-        // The file's device gathers the lines into large writes and keeps its first failure.
-        WriteCsvLines(table, [&](const QByteArray& line) { out.Device().write(line); });
+        // The file's device keeps its first failure.
+        WriteCsv(table, [&](const std::string& chunk) {
+            out.Device().write(chunk.data(), static_cast<qint64>(chunk.size()));
+        });
         return WriteResult{};
     });
 }

@@ -4,7 +4,6 @@
 #include "export/FileWrite.h"
 
 #include <QByteArray>
-#include <functional>
 
 // A comma-separated-values file that LibreOffice Calc's import (and a spreadsheet in a Russian, German or
 // English locale) reads back as the window shows it: UTF-8 with a byte-order mark, fields separated by ';',
@@ -17,7 +16,5 @@
 // currency sign, or is TRUE, FALSE, ИСТИНА, ЛОЖЬ, WAHR or FALSCH) is led by U+2060 WORD JOINER, which shows
 // as nothing.
 QByteArray CsvText(const ExportTable& table);
+// The file, written a few lines at a time as they are made: no more than those is held at once.
 WriteResult WriteCsvFile(const ExportTable& table, const QString& path);
-
-// The file's bytes in pieces, line by line, in order: no more than a line is held at once.
-void WriteCsvLines(const ExportTable& table, const std::function<void(const QByteArray& line)>& out);
