@@ -52,7 +52,7 @@ int ExportCommand::Run(const DataDirs& dirs) {
     // Opened once beforehand, so that a missing test is told here rather than by the window's message box.
     const auto path = dirs.ResultFile(test_.group, test_.subject, test_.date);
     if (!path || !ResultFile::Open(*path)) {
-        PrintError(QStringLiteral("Ошибка открытия файла."));
+        PrintError(QStringLiteral("cannot open the test's file"));
         return 1;
     }
     TextGridModel grid(kResultColumns);

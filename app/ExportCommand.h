@@ -4,8 +4,8 @@
 #include "report/ResultExport.h"
 
 // vedator --export GROUP SUBJECT DATE --format csv|xlsx|pdf --output FILE: the file "Сохранить как…" writes
-// for that test, without a window. A test that cannot be opened or read in full writes nothing, says what the
-// window would say on standard error, and ends with status 1.
+// for that test, without a window. A test that cannot be opened or read in full writes nothing, says why on
+// standard error, and ends with status 1.
 class ExportCommand : public HeadlessCommand {
 public:
     void AddOptions(QCommandLineParser& parser) override;

@@ -66,7 +66,11 @@ WriteResult WriteXlsxFile(const ExportTable& table, const QString& path) {
     const auto write =
         reinterpret_cast<WriteSheetFunction>(ModuleFunction(kSheetModule, VEDATOR_XLSX_TAG, kWriteSheet, error));
     if (write == nullptr) {
-        return WriteResult::Failed(QStringLiteral("модуль таблиц не загружается: %1").arg(error),
+        // The loader's detail is in English, for the command line; the window tells what to do.
+        return WriteResult::Failed(QStringLiteral("модуль таблиц %1 не загружается: его нет, он повреждён или "
+                                                  "принадлежит другой версии программы; запустите или установите "
+                                                  "программу заново")
+                                       .arg(QString::fromLatin1(kSheetModule)),
                                    QStringLiteral("the spreadsheet module could not be loaded: %1").arg(error));
     }
     const TableSheet sheet(table);

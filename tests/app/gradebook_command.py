@@ -65,8 +65,12 @@ class Gradebook(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         failures = [line for line in done.stderr.splitlines() if line.startswith("vedator: ")]
         self.assertEqual(len(failures), 2, done.stderr)
-        self.assertIn("8.09.2024", failures[0])
-        self.assertIn("итог", failures[1])
+        # In the language of --help; the read error's own text as it is.
+        self.assertEqual(failures, [
+            "vedator: 8.09.2024: the file was read only in part (Read beyond end of file); records read before "
+            "the failure: 1",
+            "vedator: итог: the file cannot be opened; it gives no results",
+        ])
         with open(output, newline="", encoding="utf-8-sig") as f:
             rows = list(csv.reader(f, delimiter=";", strict=True))
         # Dates and retakes are led by an invisible word joiner, which keeps a spreadsheet from converting them.

@@ -82,8 +82,8 @@ class Export(unittest.TestCase):
 
     def test_a_test_that_cannot_be_read_writes_nothing(self):
         cases = [
-            ("no such test", "01.01.2000", "Ошибка открытия файла."),
-            ("a folder in place of the file", "folder", "Ошибка открытия файла."),
+            ("no such test", "01.01.2000", "cannot open the test's file"),
+            ("a folder in place of the file", "folder", "cannot open the test's file"),
             ("a partial record at the end", "broken", "Read beyond end of file."),
         ]
         for name, date, message in cases:

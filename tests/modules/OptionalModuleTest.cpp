@@ -140,7 +140,11 @@ TEST(OptionalModule, AnythingButAModuleOfThisVersionIsRefusedWithTheReason) {
         const QString target = QString::fromStdString((dir.Path() / "out.xlsx").string());
         const WriteResult written = WriteXlsxFile(table, target);
         EXPECT_FALSE(written.ok);
-        EXPECT_TRUE(written.reason.contains(QString::fromUtf8(reason))) << written.reason.toStdString();
+        // The detail for the command line; the window's words in Russian alone.
+        EXPECT_TRUE(written.reasonInEnglish.contains(QString::fromUtf8(reason)))
+            << written.reasonInEnglish.toStdString();
+        EXPECT_TRUE(written.reason.startsWith("модуль таблиц vedator-xlsx.so не загружается"))
+            << written.reason.toStdString();
         EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.xlsx"));
 
         const StatisticsDialog dialog(ResultStatistics{}, "test", nullptr);
