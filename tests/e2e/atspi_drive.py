@@ -342,6 +342,8 @@ KEY_SHIFT, KEY_CONTROL = 1 << 0, 1 << 2
 GRID_MENU_ITEMS = ["Копировать", "Сохранить как…", "Предварительный просмотр…", "Статистика…"]
 # Enabled by the group and subject lists, not by the table.
 GRADEBOOK_ITEM = "Сводная ведомость…"
+# Enabled by the three lists, not by the table.
+LIVE_ITEM = "Ход тестирования…"
 
 
 def chord(modifiers, keysym):
@@ -566,7 +568,7 @@ class Run:
         key(KEY_MENU)
         menu = wait_for("the grid's context menu by the Menu key", menus.shown)
         expect("items of the empty table's menu", lambda: menu_items(menu),
-               [(name, False) for name in GRID_MENU_ITEMS + [GRADEBOOK_ITEM]])
+               [(name, False) for name in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM]])
         key(KEY_ESCAPE)
         wait_for("the menu closed", lambda: menus.shown() is None)
 
@@ -606,7 +608,7 @@ class Run:
         chord([KEY_SHIFT], KEY_F10)
         menu = wait_for("the grid's context menu by Shift+F10", menus.shown)
         expect("items of the loaded table's menu", lambda: menu_items(menu),
-               [(n, True) for n in GRID_MENU_ITEMS + [GRADEBOOK_ITEM]])
+               [(n, True) for n in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM]])
         key(KEY_DOWN)
         key(KEY_RETURN)
         wait_for("the menu closed", lambda: menus.shown() is None)
@@ -642,7 +644,9 @@ class Run:
         items = menu_items(menu)
         if (GRADEBOOK_ITEM, True) not in items:
             raise Failure(f"the gradebook's item is not enabled with group and subject listed: {items}")
-        key(0xFF52)  # Up: from no item to the last one, the gradebook's
+        if (LIVE_ITEM, False) not in items:
+            raise Failure(f"the live item is enabled without a date: {items}")
+        key(0xFF52)  # Up: from no item to the last enabled one, the gradebook's
         key(KEY_RETURN)
         window = self.wait_shown("Сводная ведомость: 5А, Физика", alone=False)
         book = Grid(find(window, Atspi.Role.TABLE, "Сводная ведомость"))
