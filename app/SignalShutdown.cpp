@@ -1,6 +1,7 @@
 #include "app/SignalShutdown.h"
 
 #include "admin/DeleteDir.h"
+#include "export/NamedTemporaries.h"
 #include "print/PrintCancel.h"
 #include "ui/BusyScope.h"
 
@@ -59,6 +60,8 @@ void EndInTime() {
     }
     static const char kMessage[] = "vedator: ending in the middle of work\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    // A file being saved onto a share has a name until it is complete: it goes too.
+    named_temporaries::RemoveAllAndCloseFiles();
     _exit(128 + firstSignal.load());
 }
 

@@ -2,6 +2,7 @@
 
 #include "admin/DeleteDir.h"
 #include "admin/DeleteDirSeam.h"
+#include "export/NamedTemporaries.h"
 #include "testkit/Fixture.h"
 #include "ui/BusyScope.h"
 
@@ -14,7 +15,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -141,6 +144,30 @@ TEST(SignalShutdown, EndsWithinSecondsWhateverHoldsTheProgram) {
         EXPECT_EQ(child.Process().exitCode(), 128 + signal);
         EXPECT_TRUE(child.Process().readAllStandardError().contains("vedator: ending in the middle of work"));
     }
+}
+
+// A file being saved under a name of its own (onto a share, which keeps no file without one) when the program
+// has to end in the middle of the save is removed first, open as it is; an earlier file stays.
+TEST(SignalShutdown, EndingInTheMiddleOfASaveLeavesNoNamedFileBehind) {
+    if (qEnvironmentVariableIsSet(kChildVariable)) {
+        const QByteArray path = qgetenv(kChildVariable);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        named_temporaries::Add(path.constData());
+        RunHolding([fd] {
+            [[maybe_unused]] const ssize_t written = ::write(fd, "half", 4);
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+        });
+    }
+    const testkit::TempDir folder;
+    std::ofstream(folder.Path() / "итог.pdf") << "earlier";
+    const std::filesystem::path hidden = folder.Path() / ".итог.pdf.Ab12Cd";
+    Child child(CurrentTest(), QString::fromStdString(hidden.string()));
+    ASSERT_TRUE(child.WaitUntilSaid(kHolding));
+    ASSERT_TRUE(std::filesystem::exists(hidden));
+    ASSERT_GE(child.SignalAndTimeTheEnd(SIGTERM), 0) << "still running 30 s after the signal";
+    EXPECT_EQ(child.Process().exitCode(), 128 + SIGTERM);
+    EXPECT_FALSE(std::filesystem::exists(hidden));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "итог.pdf"));
 }
 
 // A deletion at work when the signal comes finishes the entry it is at, however long that takes, and stops
