@@ -2,10 +2,15 @@
 
 #include "gradebook/GradebookWindow.h"
 #include "live/LiveWindow.h"
+#include "pupils/FindPupilDialog.h"
+#include "pupils/PupilCardWindow.h"
 #include "report/ReportFrmUnt.h"
 #include "report/ReportMenuItems.h"
 #include "statistics/StatisticsDialog.h"
 #include "ui/DropDownList.h"
+#include "ui/TextGrid.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +20,13 @@ bool GroupAndSubjectListed(const TReportForm& form) {
 
 bool TestListed(const TReportForm& form) {
     return GroupAndSubjectListed(form) && IsListedText(*form.DateCB);
+}
+
+// The person of the grid's current row (of the first when none is current).
+PupilName PersonOfCurrentRow(TReportForm& form) {
+    const int row = std::max(0, form.sg1->currentIndex().row()) + 1;
+    const TextGridModel& grid = form.Grid();
+    return {std::string(grid.Cell(0, row)), std::string(grid.Cell(1, row)), std::string(grid.Cell(2, row))};
 }
 
 } // namespace
@@ -43,4 +55,15 @@ void AddFeatureMenuItems() {
              }
          },
          TestListed});
+    // Every group's and subject's tests, searched by the first letters of a surname, whatever the window shows.
+    AddReportMenuItem({QStringLiteral("Найти ученика…"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                       [](TReportForm& form) { ShowFindPupil(&form, form.Dirs()); },
+                       [](const TReportForm&) { return true; }});
+    // Every test in the archive of the person of the table's current row.
+    AddReportMenuItem(
+        {QStringLiteral("Карточка ученика…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), [](TReportForm& form) {
+             if (form.Grid().RowCount() > 1) {
+                 ShowPupilCard(&form, form.Dirs(), PersonOfCurrentRow(form));
+             }
+         }});
 }

@@ -6,7 +6,10 @@
 #include "testkit/Fixture.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,3 +42,11 @@ std::vector<std::string> Listed(const ArchiveState& state);
 
 // Waits until files written so far are old enough to be trusted by their signature alone.
 void LetFilesSettle();
+
+// Texts in a failure's message as themselves.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '{' << texts.join(QStringLiteral(", ")).toStdString() << '}';
+}

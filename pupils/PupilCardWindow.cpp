@@ -1,0 +1,245 @@
+#include "pupils/PupilCardWindow.h"
+
+#include "modules/OptionalModule.h"
+#include "print/PrinterTextDevice.h"
+#include "pupils/Archive.h"
+#include "pupils/MarksChart.h"
+#include "pupils/ParallelFor.h"
+#include "report/SaveResultsDialog.h"
+#include "text/Cp1251.h"
+#include "ui/BusyScope.h"
+#include "ui/GridClipboard.h"
+#include "ui/Handlers.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoData = QStringLiteral("нет данных");
+
+QTableWidget* ReadOnlyTable(int rows, int columns, const QString& name) {
+    auto* table = new QTableWidget(rows, columns);
+    table->setAccessibleName(name);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    return table;
+}
+
+QTableWidget* CardTable(const TextGridModel& cells) {
+    QTableWidget* table = ReadOnlyTable(cells.RowCount() - 1, cells.ColCount(), QStringLiteral("Карточка ученика"));
+    table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    for (int col = 0; col < cells.ColCount(); ++col) {
+        table->setHorizontalHeaderItem(col, new QTableWidgetItem(DecodeCp1251(cells.Cell(col, 0))));
+        for (int row = 1; row < cells.RowCount(); ++row) {
+            table->setItem(row - 1, col, new QTableWidgetItem(DecodeCp1251(cells.Cell(col, row))));
+        }
+    }
+    table->resizeColumnsToContents();
+    return table;
+}
+
+QTableWidget* MeansTable(const PupilCard& card) {
+    QTableWidget* table =
+        ReadOnlyTable(static_cast<int>(card.subjects.size()) + 1, 3, QStringLiteral("Средняя оценка по предметам"));
+    table->setHorizontalHeaderLabels({QStringLiteral("Предмет"), QStringLiteral("Записей"), QStringLiteral("Средняя")});
+    const auto put = [table](int row, const QString& subject, int records, const QString& mean) {
+        table->setItem(row, 0, new QTableWidgetItem(subject));
+        table->setItem(row, 1, new QTableWidgetItem(QLocale().toString(records)));
+        table->setItem(row, 2, new QTableWidgetItem(mean.isEmpty() ? kNoData : mean));
+    };
+    int row = 0;
+    for (const CardSubject& subject : card.subjects) {
+        const int records = static_cast<int>(subject.records.size());
+        put(row++, DecodeCp1251(subject.subject), records, CardMeanText(subject.markSum, records));
+    }
+    put(row, QStringLiteral("Все предметы"), card.Records(), CardMeanText(card.MarkSum(), card.Records()));
+    table->resizeColumnsToContents();
+    return table;
+}
+
+// The chart from its module, or where the module cannot be had, a line saying why.
+QWidget* MarksChartOrNote(const PupilCard& card) {
+    std::vector<MarksSeries> series;
+    for (const CardSubject& subject : card.subjects) {
+        MarksSeries& line = series.emplace_back();
+        line.subject = DecodeCp1251(subject.subject);
+        for (const CardRecord& record : subject.records) {
+            if (record.day) {
+                line.marks.emplace_back(*record.day, record.mark);
+            }
+        }
+    }
+    QString error;
+    if (const auto chart = reinterpret_cast<MarksChartFunction>(
+            ModuleFunction(kMarksChartModule, VEDATOR_MARKS_CHART_TAG, kMarksChart, error))) {
+        return chart(series, kNoData);
+    }
+    auto* note = new QLabel(QStringLiteral("Диаграмма недоступна: %1").arg(error));
+    note->setWordWrap(true);
+    note->setMinimumSize(360, 260);
+    note->setAccessibleName(QStringLiteral("Диаграмма: оценки по датам"));
+    note->setAccessibleDescription(note->text());
+    return note;
+}
+
+// The busy cursor while the files are read, put back however the reading ends.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+GradebookFormat FormatOfName(const QString& path) {
+    return GradebookFormatNamed(QFileInfo(path).suffix().toLower()).value_or(GradebookFormat::Csv);
+}
+
+} // namespace
+
+PupilCardWindow::PupilCardWindow(PupilCard card, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      card_(std::move(card)), output_(card_), table_(CardTable(output_.Cells())), means_(MeansTable(card_)),
+      chart_(MarksChartOrNote(card_)), warnings_(new QPlainTextEdit(this)),
+      copy_(new QPushButton(QStringLiteral("Копировать"), this)),
+      save_(new QPushButton(QStringLiteral("Сохранить как…"), this)),
+      print_(new QPushButton(QStringLiteral("Печать"), this)),
+      close_(new QPushButton(QStringLiteral("Закрыть"), this)) {
+    const QString name = PupilFullName(card_.name);
+    setWindowTitle(QStringLiteral("Карточка ученика: %1").arg(name));
+    setModal(true);
+    auto* title = new QLabel(
+        QStringLiteral("%1: предметов %2, записей %3").arg(name).arg(card_.subjects.size()).arg(card_.Records()), this);
+    title->setBuddy(table_);
+
+    warnings_->setReadOnly(true);
+    warnings_->setAccessibleName(QStringLiteral("Предупреждения"));
+    warnings_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    warnings_->setPlainText(card_.warnings.join(u'\n'));
+    warnings_->setMaximumHeight(warnings_->fontMetrics().lineSpacing() * 4 + 12);
+    warnings_->setVisible(!card_.warnings.isEmpty());
+
+    auto* meansLabel = new QLabel(QStringLiteral("Средняя оценка по предметам:"), this);
+    meansLabel->setBuddy(means_);
+    auto* side = new QWidget(this);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(meansLabel);
+    sideLayout->addWidget(means_);
+    sideLayout->addWidget(chart_, 1);
+
+    auto* body = new QSplitter(this);
+    body->addWidget(table_);
+    body->addWidget(side);
+    body->setStretchFactor(0, 3);
+    body->setStretchFactor(1, 2);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(MakeButtons());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(body, 1);
+    layout->addWidget(warnings_);
+    layout->addLayout(bottom);
+    resize(1100, 640);
+    table_->setFocus();
+}
+
+QWidget* PupilCardWindow::MakeButtons() {
+    auto* buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* button : {copy_, save_, print_, close_}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    ConnectHandler(copy_, &QPushButton::clicked, this, [this] { Copy(); });
+    ConnectHandler(save_, &QPushButton::clicked, this, [this] { SaveAs(); });
+    ConnectHandler(print_, &QPushButton::clicked, this, [this] { Print(); });
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    table_->addAction(copy);
+    ConnectHandler(copy, &QAction::triggered, this, [this] { Copy(); });
+    const std::pair<QKeySequence, QPushButton*> shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_S), save_},
+                                                               {QKeySequence(Qt::CTRL | Qt::Key_P), print_}};
+    for (const auto& [keys, button] : shortcuts) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        button->setToolTip(keys.toString(QKeySequence::NativeText));
+    }
+    return buttons;
+}
+
+void PupilCardWindow::Copy() {
+    QApplication::clipboard()->setMimeData(
+        GridMimeData(output_.Cells(), table_->selectionModel()->selection()).release());
+}
+
+void PupilCardWindow::SaveAs() {
+    SaveResultsDialog dialog(this, PupilFullName(card_.name) + QStringLiteral(" карточка"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = dialog.selectedFiles().front();
+    WriteResult written;
+    {
+        const BusyScope busy;
+        written = output_.Write(FormatOfName(path), path);
+    }
+    if (!written.ok) {
+        ShowWarning(
+            QStringLiteral("Не удалось сохранить файл «%1»: %2.").arg(QDir::toNativeSeparators(path), written.reason));
+    }
+}
+
+void PupilCardWindow::Print() {
+    bool printed = false;
+    {
+        const BusyScope busy;
+        PrintFeedback feedback;
+        feedback.keepAlive = &BusyScope::KeepPainting;
+        const QPageLayout page = PupilCardOutput::Page(feedback.keepAlive);
+        printed = PrintLines(output_.Lines(page), page.orientation(), feedback);
+    }
+    if (!printed) {
+        ShowWarning(QStringLiteral("Ошибка при печати."));
+    }
+}
+
+void ShowPupilCard(QWidget* parent, const DataDirs& dirs, const PupilName& name) {
+    std::optional<PupilCardWindow> window;
+    {
+        const WaitCursor busy;
+        Archive archive(dirs);
+        const ArchiveState& state = archive.Refresh();
+        const auto results = dirs.ResultsDir();
+        window.emplace(results ? ReadPupilCard(*results, state, name, ArchiveThreads()) : PupilCard{name, {}, {}},
+                       parent);
+    }
+    window->exec();
+}
