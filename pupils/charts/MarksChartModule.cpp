@@ -1,4 +1,5 @@
 // The marks chart module: Qt Charts and the OpenGL libraries it brings are loaded only when a card is shown.
+#include "modules/ModuleTag.h"
 #include "pupils/MarksChart.h"
 
 #include <QChart>
@@ -67,8 +68,9 @@ QChartView* MarksChart(const std::vector<MarksSeries>& all, const QString& noDat
 
 } // namespace
 
+VEDATOR_DEFINE_MODULE_TAG(VEDATOR_MODULE_TAG)
+
 extern "C" {
-__attribute__((visibility("default"))) extern const char vedator_module_tag[] = VEDATOR_MODULE_TAG;
 
 __attribute__((visibility("default"))) QWidget* vedator_marks_chart(const std::vector<MarksSeries>& series,
                                                                     const QString& noData) {
