@@ -344,6 +344,9 @@ GRID_MENU_ITEMS = ["Копировать", "Сохранить как…", "Пр
 GRADEBOOK_ITEM = "Сводная ведомость…"
 # Enabled by the three lists, not by the table.
 LIVE_ITEM = "Ход тестирования…"
+# The search is open whatever the table holds; the card is of the table's current row.
+FIND_ITEM = "Найти ученика…"
+CARD_ITEM = "Карточка ученика…"
 
 
 def chord(modifiers, keysym):
@@ -568,7 +571,8 @@ class Run:
         key(KEY_MENU)
         menu = wait_for("the grid's context menu by the Menu key", menus.shown)
         expect("items of the empty table's menu", lambda: menu_items(menu),
-               [(name, False) for name in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM]])
+               [(name, False) for name in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM]]
+               + [(FIND_ITEM, True), (CARD_ITEM, False)])
         key(KEY_ESCAPE)
         wait_for("the menu closed", lambda: menus.shown() is None)
 
@@ -608,7 +612,7 @@ class Run:
         chord([KEY_SHIFT], KEY_F10)
         menu = wait_for("the grid's context menu by Shift+F10", menus.shown)
         expect("items of the loaded table's menu", lambda: menu_items(menu),
-               [(n, True) for n in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM]])
+               [(n, True) for n in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM, FIND_ITEM, CARD_ITEM]])
         key(KEY_DOWN)
         key(KEY_RETURN)
         wait_for("the menu closed", lambda: menus.shown() is None)
@@ -646,7 +650,10 @@ class Run:
             raise Failure(f"the gradebook's item is not enabled with group and subject listed: {items}")
         if (LIVE_ITEM, False) not in items:
             raise Failure(f"the live item is enabled without a date: {items}")
-        key(0xFF52)  # Up: from no item to the last enabled one, the gradebook's
+        # Up: from no item to the last enabled one, then on past the enabled ones after the gradebook's.
+        after = items[items.index((GRADEBOOK_ITEM, True)) + 1:]
+        for _ in range(1 + sum(1 for _, enabled in after if enabled)):
+            key(0xFF52)
         key(KEY_RETURN)
         window = self.wait_shown("Сводная ведомость: 5А, Физика", alone=False)
         book = Grid(find(window, Atspi.Role.TABLE, "Сводная ведомость"))
