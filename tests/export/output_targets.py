@@ -136,6 +136,8 @@ class Targets(unittest.TestCase):
                 self.assertTrue(target.read_bytes().startswith(MAGIC[fmt]))
 
                 read_only = self.out / f"read-only.{fmt}"
+                # The one of the run before is read-only: only root could write over it.
+                read_only.unlink(missing_ok=True)
                 read_only.write_bytes(b"earlier")
                 read_only.chmod(0o444)
                 run = self.run_program(command, fmt, read_only, locale)
