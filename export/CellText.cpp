@@ -30,3 +30,16 @@ void MarkControlBytes(std::vector<std::string>& lines) {
         }
     }
 }
+
+const std::array<std::string, 256>& MarkedUtf8() {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> bytes;
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            bytes[static_cast<std::size_t>(byte)] =
+                WithControlsMarked(DecodeCp1251(std::string_view(&c, 1))).toStdString();
+        }
+        return bytes;
+    }();
+    return table;
+}

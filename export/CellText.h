@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How a name's text reaches a file that another program reads.
@@ -14,3 +16,13 @@ QString WithControlsMarked(QString text);
 // The same for Windows-1251 lines of a printed document: a control byte becomes the byte that shows as
 // U+FFFD, so that a name neither moves the print to a new line, tab stop or page nor hides its text.
 void MarkControlBytes(std::vector<std::string>& lines);
+
+// Windows-1251 bytes as UTF-8, control characters marked so: the table, by byte, for writers that go straight
+// from the grid's cells to a file.
+const std::array<std::string, 256>& MarkedUtf8();
+inline void AppendMarkedUtf8(std::string& out, std::string_view cp1251) {
+    const auto& utf8 = MarkedUtf8();
+    for (const char c : cp1251) {
+        out += utf8[static_cast<unsigned char>(c)];
+    }
+}

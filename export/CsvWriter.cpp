@@ -1,5 +1,6 @@
 #include "export/CsvWriter.h"
 
+#include "export/CellText.h"
 #include "text/Cp1251.h"
 
 #include <QIODevice>
@@ -13,30 +14,10 @@ namespace {
 constexpr char kSeparator = ';';
 constexpr std::string_view kApostrophe = "'";
 constexpr std::string_view kWordJoiner = "\u2060";
-constexpr std::string_view kMarked = "\uFFFD"; // a control character, as CellText.h says
 constexpr std::size_t kChunkBytes = 1 << 16;
 
-// Each Windows-1251 byte as UTF-8, control characters as U+FFFD: the cells are written straight from the grid.
-class Utf8Bytes {
-public:
-    Utf8Bytes() {
-        for (int byte = 0; byte < 256; ++byte) {
-            const char c = static_cast<char>(byte);
-            table_[static_cast<std::size_t>(byte)] = IsControl(static_cast<unsigned char>(byte))
-                                                         ? std::string(kMarked)
-                                                         : DecodeCp1251(std::string_view(&c, 1)).toStdString();
-        }
-    }
-    const std::string& operator[](unsigned char byte) const { return table_[byte]; }
-    static bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
-
-private:
-    std::array<std::string, 256> table_;
-};
-
-const Utf8Bytes& Utf8() {
-    static const Utf8Bytes table;
-    return table;
+bool IsControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F;
 }
 
 bool IsSpace(unsigned char byte) {
@@ -48,7 +29,7 @@ std::size_t FirstShown(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (!IsSpace(byte) && !Utf8Bytes::IsControl(byte) && byte != kUnmappableByte) {
+        if (!IsSpace(byte) && !IsControl(byte) && byte != kUnmappableByte) {
             break;
         }
         ++i;
@@ -120,7 +101,7 @@ void AppendText(std::string& out, std::string_view text, bool markValues) {
         lead = kWordJoiner;
     }
     out += lead;
-    const Utf8Bytes& utf8 = Utf8();
+    const auto& utf8 = MarkedUtf8();
     bool quoted = !text.empty() && ((lead.empty() && text.front() == ' ') || text.back() == ' ');
     for (const char c : text) {
         if (c == ';' || c == ',' || c == '"') {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTime>
 #include <optional>
+#include <string>
 
 // A table as the spreadsheet module reads it. Only virtual calls cross into the module, so that it needs
 // none of the program's code, only Qt's and the spreadsheet library's.
@@ -14,7 +15,9 @@ public:
     virtual QString Title() const = 0;
     virtual QString SheetName() const = 0; // one a spreadsheet accepts
     virtual QString Header(int col) const = 0;
-    virtual QString Text(int col, int row) const = 0;
+    // A data cell's text in UTF-8, and its length in characters as a spreadsheet counts them.
+    virtual std::string Text(int col, int row) const = 0;
+    virtual qsizetype TextLength(int col, int row) const = 0;
     virtual std::optional<long long> Integer(int col, int row) const = 0;
     virtual std::optional<double> Decimal(int col, int row) const = 0;
     virtual std::optional<QTime> Time(int col, int row) const = 0;

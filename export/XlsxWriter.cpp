@@ -20,7 +20,15 @@ public:
     QString Title() const override { return WithControlsMarked(table_.title); }
     QString SheetName() const override { return ValidSheetName(table_.sheetName); }
     QString Header(int col) const override { return WithControlsMarked(table_.Header(col)); }
-    QString Text(int col, int row) const override { return WithControlsMarked(table_.Text(col, Row(row))); }
+    std::string Text(int col, int row) const override {
+        std::string text;
+        AppendMarkedUtf8(text, table_.cells.Cell(col, Row(row)));
+        return text;
+    }
+    // One character a byte, a marked control character too.
+    qsizetype TextLength(int col, int row) const override {
+        return static_cast<qsizetype>(table_.cells.Cell(col, Row(row)).size());
+    }
     std::optional<long long> Integer(int col, int row) const override { return table_.Integer(col, Row(row)); }
     std::optional<double> Decimal(int col, int row) const override { return table_.Decimal(col, Row(row)); }
     std::optional<QTime> Time(int col, int row) const override { return table_.Time(col, Row(row)); }

@@ -62,7 +62,7 @@ std::vector<double> ColumnWidths(const SheetSource& table) {
         // The header is bold, so a little wider than its letters.
         qsizetype longest = table.Header(col).size() * 11 / 10 + 1;
         for (int row = 0; row < table.Rows(); ++row) {
-            longest = std::max(longest, table.Text(col, row).size());
+            longest = std::max(longest, table.TextLength(col, row));
         }
         widths[static_cast<std::size_t>(col)] = static_cast<double>(std::min<qsizetype>(longest + 2, kWidestColumn));
     }
@@ -85,11 +85,11 @@ lxw_error WriteCell(lxw_worksheet* sheet, lxw_row_t at, lxw_col_t col, const She
     if (const auto time = table.Time(static_cast<int>(col), row)) {
         return worksheet_write_number(sheet, at, col, time->msecsSinceStartOfDay() / kMsPerDay, formats.time);
     }
-    const QByteArray text = table.Text(static_cast<int>(col), row).toUtf8();
-    if (text.isEmpty()) {
+    const std::string text = table.Text(static_cast<int>(col), row);
+    if (text.empty()) {
         return LXW_NO_ERROR;
     }
-    return worksheet_write_string(sheet, at, col, text.constData(), nullptr);
+    return worksheet_write_string(sheet, at, col, text.c_str(), nullptr);
 }
 
 // A failure of the file itself (a full disk, say) leaves errno's value in systemError.
