@@ -7,6 +7,8 @@
 #include <QPageSize>
 #include <QRegularExpression>
 #include <QSizeF>
+#include <cstring>
+#include <span>
 
 using testkit::Cp;
 
@@ -77,6 +79,83 @@ TEST_F(PrinterPageTest, ALandscapePrintGoesOnThePaperTurned) {
     const QSizeF printed = PdfPageSize(spooler_->JobDocument(job));
     EXPECT_NEAR(printed.width(), a4.height(), 1);
     EXPECT_NEAR(printed.height(), a4.width(), 1);
+}
+
+// A4 whose printable area leaves 10 pt on the left, 20 pt at the bottom, 40 pt on the right and 30 pt at the
+// top: every edge its own margin.
+constexpr const char* kUnevenMarginsPpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "UNEVEN.PPD"
+*Manufacturer: "Vedator tests"
+*Product: "(Uneven margins)"
+*ModelName: "Uneven margins"
+*ShortNickName: "Uneven margins"
+*NickName: "Uneven margins"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: A4
+*PageSize A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*DefaultPageRegion: A4
+*PageRegion A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4: "10 20 555 812"
+*DefaultPaperDimension: A4
+*PaperDimension A4: "595 842"
+)ppd";
+
+class UnevenMarginsTest : public PdfQueueTest {
+protected:
+    void SetUp() override {
+        PdfQueueTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const auto ppd = tmp_.Path() / "uneven.ppd";
+        const auto text = std::as_bytes(std::span(kUnevenMarginsPpd, std::strlen(kUnevenMarginsPpd)));
+        testkit::TreeWriter::WriteBytes(ppd, std::vector<std::byte>(text.begin(), text.end()));
+        printtest::RunOrFail(QStringLiteral("lpadmin"), {"-p", "Uneven", "-v", "file:///dev/null", "-P",
+                                                         QString::fromStdString(ppd.string()), "-E"});
+        spooler_->SetDefault("Uneven");
+    }
+    void TearDown() override {
+        if (spooler_) {
+            spooler_->SetDefault("PDF");
+            printtest::Run(QStringLiteral("lpadmin"), {"-x", "Uneven"});
+        }
+    }
+
+    testkit::TempDir tmp_;
+};
+
+// Turned to landscape, the paper's edges that the printer cannot reach turn with it: held the long way, with the
+// content turned a quarter anticlockwise on the sheet, the sheet's left edge is the page's top, its bottom edge
+// the page's left, its right edge the bottom and its top edge the right.
+TEST_F(UnevenMarginsTest, ALandscapePageKeepsThePrintersMarginsOnTheEdgesTheyTurnedTo) {
+    const QMarginsF portrait = ReportPageLayout().margins(QPageLayout::Point);
+    EXPECT_NEAR(portrait.left(), 10, 0.5);
+    EXPECT_NEAR(portrait.top(), 30, 0.5);
+    EXPECT_NEAR(portrait.right(), 40, 0.5);
+    EXPECT_NEAR(portrait.bottom(), 20, 0.5);
+
+    const QPageLayout landscape = ReportPageLayout(QPageLayout::Landscape);
+    EXPECT_EQ(landscape.orientation(), QPageLayout::Landscape);
+    const QMarginsF turned = landscape.margins(QPageLayout::Point);
+    EXPECT_NEAR(turned.left(), 20, 0.5);
+    EXPECT_NEAR(turned.top(), 10, 0.5);
+    EXPECT_NEAR(turned.right(), 30, 0.5);
+    EXPECT_NEAR(turned.bottom(), 40, 0.5);
 }
 
 } // namespace
