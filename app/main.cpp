@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessCommands.h"
 #include "app/HeadlessSignals.h"
+#include "app/QtTranslations.h"
 #include "app/SignalShutdown.h"
 #include "data/DataDirs.h"
 #include "export/FileWrite.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     SignalShutdown::CatchSignals();
     UseUtf8CharacterLocale();
     Application app(argc, argv);
+    InstallQtTranslations(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/vedator-32.png")));
     AppWindows windows(dirs, AppWindows::Creation::AfterFirstPaint);
     SignalShutdown shutdown(windows.MainForm);

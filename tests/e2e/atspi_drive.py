@@ -404,6 +404,9 @@ def figure(window, caption):
 
 
 class Run:
+    # The program's locale; the locale-dependent texts are checked in C.UTF-8 unless a driver says otherwise.
+    LOCALE = "C.UTF-8"
+
     def __init__(self, binary, work):
         self.app_dir = work / "app"
         self.app_dir.mkdir()
@@ -420,7 +423,7 @@ class Run:
         # Starts the accessibility bus before the program, so the program finds it at once.
         self.desktop = Atspi.get_desktop(0)
         self.events = TextEvents()
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8")
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL=self.LOCALE)
         env.pop("QT_QPA_PLATFORM", None)
         self.log = open(self.log_path, "wb")
         # Started from elsewhere: the program finds its data beside itself, not in the working directory.
