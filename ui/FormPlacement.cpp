@@ -57,13 +57,8 @@ protected:
             break;
         case QEvent::Move:
         case QEvent::Resize:
-        case QEvent::Expose:
-            if (FramesSeenOnceShown()) {
-                if (!watch_.isActive() && window_.isVisible()) {
-                    Remember(FrameOnceShown(window_)); // moved or resized by the user or the manager
-                }
-            } else if (fitOnceFrameKnown_) {
-                FitToPlatformFrame();
+            if (!watch_.isActive() && window_.isVisible()) {
+                Remember(FrameOnceShown(window_)); // moved or resized by the user or the manager
             }
             break;
         default:
@@ -77,11 +72,7 @@ private:
         target_ = QRect(FrameTopLeft(), outer_);
         const auto frame = FrameBeforeFirstShow(window_);
         Place(frame ? *frame : FrameSeenLast().value_or(QMargins()));
-        if (FramesSeenOnceShown()) {
-            StartWatching();
-        } else {
-            fitOnceFrameKnown_ = !frame;
-        }
+        StartWatching();
     }
 
     void StartWatching() {
@@ -114,20 +105,6 @@ private:
         }
     }
 
-    // A platform that knew no frame beforehand and shows none from outside: fitted once the platform
-    // knows it, unless someone moved the window.
-    void FitToPlatformFrame() {
-        const QRect frame = window_.frameGeometry();
-        const QRect client = window_.geometry();
-        if (frame != client) {
-            if (client == placedClient_) {
-                Place(QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                               frame.bottom() - client.bottom()));
-            }
-            fitOnceFrameKnown_ = false;
-        }
-    }
-
     // The outer edge as the screen has it, to a pixel where device pixels do not map onto whole logical ones.
     bool Near(const QRect& shown, const QRect& wanted) const {
         const qreal ratio = window_.devicePixelRatioF();
@@ -156,7 +133,6 @@ private:
     QSize outer_;
     std::optional<QPoint> topLeft_;
     bool shownBefore_ = false;
-    bool fitOnceFrameKnown_ = false;
     QRect target_;
     QRect placedClient_;
     std::optional<ShownFrame> lastSeen_;

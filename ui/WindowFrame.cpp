@@ -46,10 +46,6 @@ std::optional<QMargins> FrameBeforeFirstShow(QWidget& window) {
     return std::nullopt;
 }
 
-bool FramesSeenOnceShown() {
-    return OnX11();
-}
-
 std::optional<ShownFrame> FrameOnceShown(QWidget& window) {
 #ifdef VEDATOR_X11
     if (OnX11()) {
@@ -61,6 +57,8 @@ std::optional<ShownFrame> FrameOnceShown(QWidget& window) {
         return frame;
     }
 #endif
-    (void)window;
+    if (const QWindow* handle = window.windowHandle(); handle != nullptr && handle->isExposed()) {
+        return ShownFrame{window.frameGeometry(), handle->frameMargins()};
+    }
     return std::nullopt;
 }

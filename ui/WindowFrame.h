@@ -18,9 +18,7 @@ struct ShownFrame {
     QMargins Margins;
 };
 
-// Whether the platform lets the program see its windows' frames once shown (X11 does; Wayland has no
-// global positions at all).
-bool FramesSeenOnceShown();
-
-// The frame around a shown window; empty while the window manager has not framed it yet.
+// The frame around a shown window; empty while the window manager has not framed it yet. On X11 as the X
+// server has it; elsewhere as Qt does (under Wayland Qt draws the frame itself, once the window shows, and
+// a window's place is the compositor's alone).
 std::optional<ShownFrame> FrameOnceShown(QWidget& window);
