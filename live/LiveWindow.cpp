@@ -7,6 +7,7 @@
 #include "report/ResultTable.h"
 #include "report/SaveResultsDialog.h"
 #include "text/Cp1251.h"
+#include "ui/BusyScope.h"
 #include "ui/ErrorReport.h"
 #include "ui/MessageBoxes.h"
 
@@ -50,7 +51,8 @@ LiveWindow::LiveWindow(std::filesystem::path file, TestNames test, FollowTimes t
       state_(new QLabel(this)), copy_(new QPushButton(QStringLiteral("Копировать"), this)),
       save_(new QPushButton(QStringLiteral("Сохранить как…"), this)),
       print_(new QPushButton(QStringLiteral("Печать"), this)), close_(new QPushButton(QStringLiteral("Закрыть"), this)),
-      arrivalShown_(new QTimer(this)), follower_(std::make_unique<FileFollower>(std::move(file), times, notice)) {
+      arrivalShown_(new QTimer(this)), notBusy_(new QTimer(this)),
+      follower_(std::make_unique<FileFollower>(std::move(file), times, notice)) {
     setWindowTitle(QStringLiteral("Ход тестирования: %1, %2, %3")
                        .arg(DecodeCp1251(test_.group), DecodeCp1251(test_.subject), DecodeCp1251(test_.date)));
     PrepareLiveTable(grid_);
@@ -64,6 +66,9 @@ LiveWindow::LiveWindow(std::filesystem::path file, TestNames test, FollowTimes t
     arrivalShown_->setSingleShot(true);
     arrivalShown_->setInterval(times.arrivalShown);
     connect(arrivalShown_, &QTimer::timeout, this, [this] { table_->MarkRow(-1); });
+    notBusy_->setSingleShot(true);
+    notBusy_->setInterval(100);
+    connect(notBusy_, &QTimer::timeout, this, &LiveWindow::TakeWaiting);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MakeFigures());
@@ -74,10 +79,9 @@ LiveWindow::LiveWindow(std::filesystem::path file, TestNames test, FollowTimes t
     table_->setFocus();
     ShowFigures();
 
-    connect(&follower_.Follower(), &FileFollower::News, this,
-            [this](const FileNews& news) { RunHandler([&] { Take(news); }); });
+    connect(&follower_.Follower(), &FileFollower::News, this, [this](const FileNews& news) { Receive(news); });
     connect(&follower_.Follower(), &FileFollower::RecordStuck, this,
-            [](const QString& text) { ShowErrorReport(text); });
+            [this](const QString& text) { Receive(std::nullopt, text); });
     follower_.Start();
 }
 
@@ -130,6 +134,33 @@ QWidget* LiveWindow::MakeButtons() {
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(close_);
     return buttons;
+}
+
+void LiveWindow::Receive(std::optional<FileNews> news, const QString& stuck) {
+    if (news) {
+        waiting_.push_back(std::move(*news));
+    }
+    if (!stuck.isEmpty()) {
+        stuckWaiting_.push_back(stuck);
+    }
+    TakeWaiting();
+}
+
+void LiveWindow::TakeWaiting() {
+    if (BusyScope::Active()) {
+        notBusy_->start();
+        return;
+    }
+    std::vector<FileNews> news;
+    news.swap(waiting_);
+    for (const FileNews& each : news) {
+        RunHandler([&] { Take(each); });
+    }
+    QStringList stuck;
+    stuck.swap(stuckWaiting_);
+    for (const QString& text : stuck) {
+        ShowErrorReport(text);
+    }
 }
 
 void LiveWindow::Take(const FileNews& news) {

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ArrivalGrid;
 class MarkBars;
@@ -52,6 +54,10 @@ signals:
     void Shown();
 
 private:
+    // News waits while the program is busy (a save or a print reads the table meanwhile), and is taken in
+    // order once it is not.
+    void Receive(std::optional<FileNews> news, const QString& stuck = {});
+    void TakeWaiting();
     void Take(const FileNews& news);
     void TakeRecords(const FileNews& news);
     void ShowFigures();
@@ -76,6 +82,9 @@ private:
     QPushButton* close_;
     ResultGridMenu* menu_;
     QTimer* arrivalShown_;
+    QTimer* notBusy_; // runs only while news waits for the program to be done
+    std::vector<FileNews> waiting_;
+    QStringList stuckWaiting_;
     FollowerThread follower_;
 };
 

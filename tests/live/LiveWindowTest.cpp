@@ -10,10 +10,12 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/NextModal.h"
 #include "text/Cp1251.h"
+#include "ui/BusyScope.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -240,4 +243,24 @@ TEST_F(LiveWindowTest, TheTableCopiesAndSavesAsTheReportWindowsDoes) {
     const QString csv = QString::fromUtf8(saved.readAll());
     EXPECT_TRUE(csv.contains(QStringLiteral("Ученик0"))) << csv.toStdString();
     EXPECT_TRUE(csv.contains(QStringLiteral("Ученик1"))) << csv.toStdString();
+}
+
+// A save or a print reads the table while the program is busy and the windows repaint: what the file brings
+// meanwhile waits, and comes in once the program is done.
+TEST_F(LiveWindowTest, NewsWaitsWhileTheProgramIsBusyAndComesInAfter) {
+    TreeWriter::WriteBytes(File(), BytesOf(Written(0, 1)));
+    const auto window = Open();
+    ASSERT_TRUE(ShowsRows(*window, SortedRows(Written(0, 1))));
+    {
+        const BusyScope busy;
+        Append(File(), BytesOf(Written(1, 2)));
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 700) {
+            BusyScope::KeepPainting();
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(Rows(window->Grid()), SortedRows(Written(0, 1)));
+    }
+    EXPECT_TRUE(ShowsRows(*window, SortedRows(Written(0, 3))));
 }
