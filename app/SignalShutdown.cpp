@@ -23,6 +23,7 @@ namespace {
 
 int pipeEnds[2] = {-1, -1};
 sem_t signalled;
+std::atomic<bool> watching{false}; // the semaphore is set up and EndInTime waits on it
 std::atomic<int> firstSignal{0};
 
 extern "C" void WriteSignalToPipe(int signal) {
@@ -32,7 +33,9 @@ extern "C" void WriteSignalToPipe(int signal) {
     StopDeletions();
     int none = 0;
     firstSignal.compare_exchange_strong(none, signal);
-    sem_post(&signalled);
+    if (watching.load()) {
+        sem_post(&signalled);
+    }
     const auto byte = static_cast<unsigned char>(signal);
     // A full pipe already holds a signal that is still to be handled.
     [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &byte, 1);
@@ -73,6 +76,7 @@ void SignalShutdown::CatchSignals() {
     }
     if (sem_init(&signalled, 0, 0) == 0) {
         std::thread(EndInTime).detach();
+        watching.store(true);
     }
     struct sigaction action = {};
     action.sa_handler = WriteSignalToPipe;
