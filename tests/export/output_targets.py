@@ -21,6 +21,7 @@ PROGRAM = ""
 TIMEOUT = 60
 LOCALES = ("ru_RU.UTF-8", "C.UTF-8")
 FORMATS = ("csv", "xlsx", "pdf")
+INSIDE_NAMESPACE = "VEDATOR_FULL_DISK_NAMESPACE"
 MAGIC = {"csv": b"\xef\xbb\xbf", "xlsx": b"PK", "pdf": b"%PDF"}
 
 
@@ -196,6 +197,14 @@ class Targets(unittest.TestCase):
 
     @unittest.skipUnless(os.geteuid() == 0, "mounting a small file system for a full disk needs root")
     def test_a_full_disk_fails_with_the_systems_reason_or_writes_the_whole_file(self):
+        # Run again in a mount namespace of its own: its small disk goes with it, however the run ends.
+        if os.environ.get(INSIDE_NAMESPACE) != "1":
+            name = f"{type(self).__name__}.{self._testMethodName}"
+            run = subprocess.run(["unshare", "--mount", "--propagation", "private", "/usr/bin/python3", __file__,
+                                  PROGRAM, name], env={**os.environ, INSIDE_NAMESPACE: "1"},
+                                 capture_output=True, timeout=240)
+            self.assertEqual(run.returncode, 0, run.stderr.decode())
+            return
         references = {}
         for locale, command, fmt in self.each_run():
             reference = self.root / f"reference-{locale}{command}.{fmt}"
