@@ -1,5 +1,6 @@
 #include "gradebook/GradebookWindow.h"
 
+#include "print/PrintCancel.h"
 #include "print/PrinterTextDevice.h"
 #include "report/SaveResultsDialog.h"
 #include "text/Cp1251.h"
@@ -193,7 +194,8 @@ void GradebookWindow::Print() {
         const QPageLayout page = GradebookOutput::Page(feedback.keepAlive);
         printed = PrintLines(Output().Lines(page), page.orientation(), feedback);
     }
-    if (!printed) {
+    // A print cancelled because the program is ending is nothing to warn of.
+    if (!printed && !PrintsCancelled()) {
         ShowWarning(QStringLiteral("Ошибка при печати."));
     }
 }
