@@ -75,7 +75,8 @@ std::string FirstDifference(const QImage& stock, const QImage& ours, const std::
             }
         }
     }
-    QTemporaryDir dir(QDir::tempPath() + "/textgrid-paint-XXXXXX");
+    // In the working directory, which ctest puts in the build tree: kept to look at, never elsewhere.
+    QTemporaryDir dir(QDir::currentPath() + "/textgrid-paint-XXXXXX");
     dir.setAutoRemove(false);
     const QString base = dir.path() + "/" + QString::fromStdString(name).replace(' ', '-');
     stock.save(base + "-stock.png");
