@@ -1,5 +1,6 @@
 #include "app/FeatureMenuItems.h"
 
+#include "gradebook/GradebookMenuItems.h"
 #include "gradebook/GradebookWindow.h"
 #include "live/LiveWindow.h"
 #include "pupils/FindPupilDialog.h"
@@ -66,4 +67,9 @@ void AddFeatureMenuItems() {
                  ShowPupilCard(&form, form.Dirs(), PersonOfCurrentRow(form));
              }
          }});
+    // The same card from the gradebook, for the person of its current row.
+    AddGradebookPersonItem({QStringLiteral("Карточка ученика…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
+                            [](QWidget& window, const DataDirs& dirs, const GradebookPerson& person) {
+                                ShowPupilCard(&window, dirs, {person.surname, person.firstName, person.patronymic});
+                            }});
 }

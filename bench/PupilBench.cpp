@@ -24,8 +24,8 @@
 #include <set>
 #include <sys/stat.h>
 #include <thread>
-#include <unordered_set>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -316,7 +316,10 @@ void FirstSearchWithIndexWritten(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(ReadEveryName(school.ResultsDir(), threads).size()); });
 }
 
-void WarmSearch(benchmark::State& state, bool againstGoal) {
+enum class Warm { AgainstStatFloor, Against100ms, WithIndexWritten };
+
+void WarmSearch(benchmark::State& state, Warm warm) {
+    const bool againstGoal = warm == Warm::Against100ms;
     School& school = SchoolOf(static_cast<int>(state.range(0)));
     const int threads = ArchiveThreads();
     school.RemoveIndex();
@@ -329,16 +332,24 @@ void WarmSearch(benchmark::State& state, bool againstGoal) {
         return;
     }
     SideBySideTimedBy(
-        state, static_cast<std::int64_t>(school.Files().size()), againstGoal ? 1.0 : 2.0,
-        [&] { school.ChangeOnePercent(); },
+        state, static_cast<std::int64_t>(school.Files().size()),
+        warm == Warm::WithIndexWritten ? 0.0 : (againstGoal ? 1.0 : 2.0), [&] { school.ChangeOnePercent(); },
         [&] {
             // A program started afresh: the index opened, every file checked, the changed ones read and the
             // index brought up to date.
             const auto start = Clock::now();
             Archive archive(school.Dirs());
-            const auto people = SummarizePupils(archive.Refresh());
-            const double seconds = SecondsSince(start);
-            if (people.size() != static_cast<std::size_t>(kGroups * kPupils) ||
+            double seconds = 0;
+            std::size_t people = 0;
+            // Until the answer, as the search shows it; or until the index is written too.
+            archive.Refresh([&](const ArchiveState& checked) {
+                people = SummarizePupils(checked).size();
+                seconds = SecondsSince(start);
+            });
+            if (warm == Warm::WithIndexWritten) {
+                seconds = SecondsSince(start);
+            }
+            if (people != static_cast<std::size_t>(kGroups * kPupils) ||
                 archive.FilesRead() != static_cast<int>(school.Files().size() / 100)) {
                 wrongReads = archive.FilesRead();
             }
@@ -389,6 +400,34 @@ void OpenCard(benchmark::State& state) {
         });
 }
 
+// The card's own part, from an archive checked just before: what the card costs beyond the check of the files.
+void CardFromCheckedArchive(benchmark::State& state) {
+    School& school = SchoolOf(static_cast<int>(state.range(0)));
+    const int threads = ArchiveThreads();
+    const PupilName& pupil = school.CardPupil();
+    const std::string names = pupil.surname + '\0' + pupil.firstName + '\0' + pupil.patronymic + '\0';
+    Archive archive(school.Dirs());
+    const ArchiveState checked = archive.Refresh();
+    int floorRecords = 0;
+    const std::int64_t floorMarks = CardFloor(school.CardFiles(), names, threads, floorRecords);
+    const PupilCard card = ReadPupilCard(school.ResultsDir(), checked, pupil, threads);
+    if (card.Records() != floorRecords || card.MarkSum() != floorMarks) {
+        state.SkipWithError("the card and the floor read different records");
+        return;
+    }
+    SideBySideTimedBy(
+        state, floorRecords, 0, [] {},
+        [&] {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(ReadPupilCard(school.ResultsDir(), checked, pupil, threads).Records());
+            return SecondsSince(start);
+        },
+        [&] {
+            int records = 0;
+            benchmark::DoNotOptimize(CardFloor(school.CardFiles(), names, threads, records));
+        });
+}
+
 void IndexSize(benchmark::State& state) {
     School& school = SchoolOf(static_cast<int>(state.range(0)));
     school.RemoveIndex();
@@ -419,17 +458,24 @@ BENCHMARK(FirstSearchWithIndexWritten)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WarmSearch, AgainstStatFloor, false)
+BENCHMARK_CAPTURE(WarmSearch, AgainstStatFloor, Warm::AgainstStatFloor)
     ->Arg(10)
     ->Arg(100)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WarmSearch, Against100ms, true)
+BENCHMARK_CAPTURE(WarmSearch, Against100ms, Warm::Against100ms)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WarmSearch, WithIndexWritten, Warm::WithIndexWritten)
     ->Arg(10)
     ->Arg(100)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenCard)->Arg(10)->Arg(100)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(CardFromCheckedArchive)->Arg(10)->Arg(100)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(IndexSize)->Arg(10)->Arg(100)->Iterations(1);

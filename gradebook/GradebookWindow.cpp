@@ -1,5 +1,6 @@
 #include "gradebook/GradebookWindow.h"
 
+#include "gradebook/GradebookMenuItems.h"
 #include "print/PrintCancel.h"
 #include "print/PrinterTextDevice.h"
 #include "report/SaveResultsDialog.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -242,11 +244,48 @@ QWidget* GradebookWindow::MakeLegend() {
     return legend;
 }
 
+void GradebookWindow::AddPersonItems(const DataDirs& dirs) {
+    if (GradebookPersonItems().empty() || personMenu_ != nullptr) {
+        return;
+    }
+    dirs_ = dirs;
+    personMenu_ = new QMenu(this);
+    const auto person = [this]() -> std::optional<int> {
+        const QModelIndex current = table_->currentIndex();
+        return current.isValid() ? model_.PersonAt(current.row()) : std::nullopt;
+    };
+    std::vector<QAction*> actions;
+    for (const GradebookPersonItem& item : GradebookPersonItems()) {
+        QAction* action = personMenu_->addAction(item.text);
+        action->setShortcut(item.shortcut);
+        addAction(action);
+        actions.push_back(action);
+        ConnectHandler(action, &QAction::triggered, this, [this, person, run = item.run] {
+            if (const auto at = person()) {
+                run(*this, *dirs_, model_.Book().People().at(static_cast<std::size_t>(*at)));
+            }
+        });
+    }
+    // Enabled while the current row is a person's: the shortcuts follow the menu.
+    const auto update = [person, actions] {
+        const bool enabled = person().has_value();
+        for (QAction* action : actions) {
+            action->setEnabled(enabled);
+        }
+    };
+    update();
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, update);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { personMenu_->popup(table_->viewport()->mapToGlobal(at)); });
+}
+
 void ShowGradebook(QWidget* parent, const DataDirs& dirs, std::string_view group, std::string_view subject) {
     std::optional<GradebookWindow> window;
     {
         const WaitCursor busy;
         window.emplace(ReadGradebook(dirs, group, subject), std::string(group), std::string(subject), parent);
+        window->AddPersonItems(dirs);
     }
     window->exec();
 }

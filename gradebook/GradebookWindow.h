@@ -5,9 +5,11 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -34,6 +36,9 @@ public:
     void Copy();
     void SaveAs();
     void Print();
+    // Gives the table the menu of the items other folders added (GradebookPersonItems), for the tree's people.
+    void AddPersonItems(const DataDirs& dirs);
+    QMenu* PersonMenu() const { return personMenu_; }
 
 private:
     void FitColumns();
@@ -52,6 +57,8 @@ private:
     QPushButton* save_;
     QPushButton* print_;
     QPushButton* close_;
+    QMenu* personMenu_ = nullptr;
+    std::optional<DataDirs> dirs_;
 };
 
 // Reads the subject's gradebook and shows it over the parent until the user closes it.

@@ -1,6 +1,7 @@
 #include "pupils/ArchiveIndex.h"
 
 #include "pupils/IndexFormat.h"
+#include "pupils/ParallelFor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -251,10 +252,25 @@ ArchiveState ArchiveIndex::Load() {
     }
     Statement subjects(db);
     ok = ok && !damaged && subjects.Run(QStringLiteral("SELECT dir, content FROM subject ORDER BY id"));
+    // The values are fetched in turn and decoded in parallel: decoding is most of the work.
+    std::vector<std::pair<std::string, QByteArray>> stored;
     while (ok && !damaged && subjects.Query().next()) {
-        const std::string dir = Text(subjects.Query().value(0));
-        auto subject = DecodeSubject(subjects.Query().value(1).toByteArray(), personOfId);
-        damaged = !subject || subject->dir != dir || !loadedDirs_.insert(dir).second;
+        stored.emplace_back(Text(subjects.Query().value(0)), subjects.Query().value(1).toByteArray());
+        damaged = !loadedDirs_.insert(stored.back().first).second;
+    }
+    std::vector<std::optional<ArchiveSubject>> decoded(stored.size());
+    if (!damaged) {
+        ParallelFor(static_cast<int>(stored.size()), ArchiveThreads(), [&](int index, int) {
+            const auto& [dir, content] = stored[static_cast<std::size_t>(index)];
+            auto& subject = decoded[static_cast<std::size_t>(index)];
+            subject = DecodeSubject(content, personOfId);
+            if (subject && subject->dir != dir) {
+                subject.reset();
+            }
+        });
+    }
+    for (auto& subject : decoded) {
+        damaged = damaged || !subject;
         if (!damaged) {
             state.subjects.push_back(std::move(*subject));
         }

@@ -115,19 +115,26 @@ void FindPupilDialog::Check() {
     }
     checking_ = true;
     QMetaObject::invokeMethod(checkerContext_, [this] {
-        std::vector<PupilSummary> people;
-        QString failure;
+        const auto answer = [this](std::vector<PupilSummary> people, const QString& failure) {
+            QMetaObject::invokeMethod(
+                this, [this, people = std::move(people), failure]() mutable { TakeAnswer(std::move(people), failure); },
+                Qt::QueuedConnection);
+        };
+        bool answered = false;
         try {
             if (!archive_) {
                 archive_ = std::make_unique<Archive>(dirs_);
             }
-            people = SummarizePupils(archive_->Refresh());
+            // The list is given as soon as the files are checked; the index is written after it.
+            archive_->Refresh([&](const ArchiveState& archive) {
+                answered = true;
+                answer(SummarizePupils(archive), {});
+            });
         } catch (const std::exception& error) {
-            failure = QString::fromLocal8Bit(error.what());
+            if (!answered) {
+                answer({}, QString::fromLocal8Bit(error.what()));
+            }
         }
-        QMetaObject::invokeMethod(
-            this, [this, people = std::move(people), failure]() mutable { TakeAnswer(std::move(people), failure); },
-            Qt::QueuedConnection);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 
 #include "app/FeatureMenuItems.h"
+#include "gradebook/GradebookWindow.h"
 #include "pupils/Archive.h"
 #include "pupils/FindPupilDialog.h"
 #include "pupils/PupilCardWindow.h"
@@ -15,10 +16,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -153,6 +156,39 @@ TEST_F(PupilWindows, TheCardNamesTheFilesThatCouldNotBeRead) {
         card.Warnings()->toPlainText().startsWith(QStringLiteral("5А, Физика, 19.05.2004: файл прочитан не до конца")))
         << card.Warnings()->toPlainText().toStdString();
     EXPECT_EQ(card.Table()->rowCount(), 6);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PupilWindows, TheGradebooksMenuOpensTheCardOfItsCurrentRow) {
+    QWidget parent;
+    bool carded = false;
+    OnNextModal<GradebookWindow>([&](GradebookWindow* book) {
+        QMenu* menu = book->PersonMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        QAction* item = menu->actions().front();
+        EXPECT_EQ(item->text(), QStringLiteral("Карточка ученика…"));
+        // Rows in byte order: Ильин, Петров; then the totals, which are no one's.
+        book->Table()->setCurrentIndex(book->Table()->model()->index(2, 0));
+        EXPECT_FALSE(item->isEnabled());
+        book->Table()->setCurrentIndex(book->Table()->model()->index(1, 3));
+        EXPECT_TRUE(item->isEnabled());
+        OnNextModal<PupilCardWindow>([&](PupilCardWindow* card) {
+            EXPECT_EQ(card->windowTitle(), QStringLiteral("Карточка ученика: Петров Пётр Ильич"));
+            EXPECT_EQ(card->parentWidget(), book);
+            carded = true;
+            QTest::keyClick(card, Qt::Key_Escape);
+        });
+        QTest::keySequence(book->Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return carded; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == book; }));
+        QTest::keyClick(book, Qt::Key_Escape);
+    });
+    ShowGradebook(&parent, fixture.Dirs(), Cp("5А"), Cp("Физика"));
+    EXPECT_TRUE(carded);
 }
 
 } // namespace
