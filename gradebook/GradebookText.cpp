@@ -70,12 +70,19 @@ void FillGradebookGrid(const GradebookModel& model, TextGridModel& grid) {
 
 std::vector<std::string> GradebookLines(const TextGridModel& grid, std::string_view group, std::string_view subject,
                                         const std::function<double(unsigned char)>& charWidth, double lineWidth) {
+    return TableLines(grid,
+                      Cp1251(QStringLiteral("Сводная ведомость группы ")) + std::string(group) +
+                          Cp1251(QStringLiteral(" по предмету ")) + std::string(subject) + ".",
+                      GradebookModel::kNameColumns, charWidth, lineWidth);
+}
+
+std::vector<std::string> TableLines(const TextGridModel& grid, std::string title, int labelColumns,
+                                    const std::function<double(unsigned char)>& charWidth, double lineWidth) {
     const Measure measure(charWidth);
     const double spaceWidth = std::max(charWidth(' '), 1e-3);
     const double gap = kGapSpaces * spaceWidth;
     std::vector<std::string> lines;
-    lines.push_back(Cp1251(QStringLiteral("Сводная ведомость группы ")) + std::string(group) +
-                    Cp1251(QStringLiteral(" по предмету ")) + std::string(subject) + ".");
+    lines.push_back(std::move(title));
     lines.emplace_back();
     std::vector<double> widths;
     for (int col = 0; col < grid.ColCount(); ++col) {
@@ -85,9 +92,9 @@ std::vector<std::string> GradebookLines(const TextGridModel& grid, std::string_v
         }
         widths.push_back(widest);
     }
-    // Blocks of the remaining columns (tests, then the totals), each as many as fit beside the names; at
-    // least one, however wide.
-    int next = GradebookModel::kNameColumns;
+    // Blocks of the remaining columns (a gradebook's tests, then its totals), each as many as fit beside the
+    // labels; at least one, however wide.
+    int next = labelColumns;
     while (next < grid.ColCount()) {
         std::vector<int> cols;
         std::vector<double> starts;
@@ -97,7 +104,7 @@ std::vector<std::string> GradebookLines(const TextGridModel& grid, std::string_v
             starts.push_back(start);
             start += widths[static_cast<std::size_t>(col)] + gap;
         };
-        for (int col = 0; col < GradebookModel::kNameColumns; ++col) {
+        for (int col = 0; col < labelColumns; ++col) {
             add(col);
         }
         do {

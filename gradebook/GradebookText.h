@@ -19,3 +19,8 @@ void FillGradebookGrid(const GradebookModel& model, TextGridModel& grid);
 // starts two spaces' width after the widest cell of the one before.
 std::vector<std::string> GradebookLines(const TextGridModel& grid, std::string_view group, std::string_view subject,
                                         const std::function<double(unsigned char)>& charWidth, double lineWidth);
+
+// Any table as the gradebook prints: the title line, then blocks of the columns after the first labelColumns,
+// each block beginning with those.
+std::vector<std::string> TableLines(const TextGridModel& grid, std::string title, int labelColumns,
+                                    const std::function<double(unsigned char)>& charWidth, double lineWidth);

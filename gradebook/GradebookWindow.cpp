@@ -1,19 +1,13 @@
 #include "gradebook/GradebookWindow.h"
 
 #include "gradebook/GradebookMenuItems.h"
-#include "print/PrintCancel.h"
-#include "print/PrinterTextDevice.h"
-#include "report/SaveResultsDialog.h"
+#include "gradebook/TableOutput.h"
 #include "text/Cp1251.h"
-#include "ui/BusyScope.h"
 #include "ui/GridClipboard.h"
 #include "ui/Handlers.h"
-#include "ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDir>
-#include <QFileInfo>
 #include <QMimeData>
 
 #include <QApplication>
@@ -46,11 +40,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// The save dialog gives every name the extension of the format chosen in it.
-GradebookFormat FormatOfName(const QString& path) {
-    return GradebookFormatNamed(QFileInfo(path).suffix().toLower()).value_or(GradebookFormat::Csv);
-}
 
 QPixmap Swatch(const QColor& colour, int side) {
     QPixmap pixmap(side, side);
@@ -168,38 +157,13 @@ void GradebookWindow::Copy() {
 }
 
 void GradebookWindow::SaveAs() {
-    const QString suggested =
-        QStringLiteral("%1 %2 сводная ведомость").arg(DecodeCp1251(group_), DecodeCp1251(subject_));
-    SaveResultsDialog dialog(this, suggested);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return;
-    }
-    const QString path = dialog.selectedFiles().front();
-    const GradebookFormat format = FormatOfName(path);
-    WriteResult written;
-    {
-        const BusyScope busy;
-        written = Output().Write(format, path);
-    }
-    if (!written.ok) {
-        ShowWarning(
-            QStringLiteral("Не удалось сохранить файл «%1»: %2.").arg(QDir::toNativeSeparators(path), written.reason));
-    }
+    SaveTableAs(this, QStringLiteral("%1 %2 сводная ведомость").arg(DecodeCp1251(group_), DecodeCp1251(subject_)),
+                [this](GradebookFormat format, const QString& path) { return Output().Write(format, path); });
 }
 
 void GradebookWindow::Print() {
-    bool printed = false;
-    {
-        const BusyScope busy;
-        PrintFeedback feedback;
-        feedback.keepAlive = &BusyScope::KeepPainting;
-        const QPageLayout page = GradebookOutput::Page(feedback.keepAlive);
-        printed = PrintLines(Output().Lines(page), page.orientation(), feedback);
-    }
-    // A print cancelled because the program is ending is nothing to warn of.
-    if (!printed && !PrintsCancelled()) {
-        ShowWarning(QStringLiteral("Ошибка при печати."));
-    }
+    // Landscape, as GradebookOutput::Page.
+    PrintTable(QPageLayout::Landscape, [this](const QPageLayout& page) { return Output().Lines(page); });
 }
 
 void GradebookWindow::FitColumns() {
