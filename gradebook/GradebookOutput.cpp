@@ -49,23 +49,36 @@ QPageLayout GradebookOutput::Page(const std::function<void()>& keepAlive) {
 }
 
 std::vector<std::string> GradebookOutput::Lines(const QPageLayout& page) const {
+    return PrintedTableLines(cells_, GradebookTitle(group_, subject_), GradebookModel::kNameColumns, page);
+}
+
+WriteResult GradebookOutput::Write(GradebookFormat format, const QString& path) const {
+    return WriteTableFile(
+        format, Table(), [this](const QPageLayout& page) { return Lines(page); }, path);
+}
+
+std::vector<std::string> PrintedTableLines(const TextGridModel& grid, std::string title, int labelColumns,
+                                           const QPageLayout& page) {
     // Measured as the page layout will measure them: the printer's font on a PDF at the print resolution.
     QBuffer nowhere;
     QPdfWriter pdf(&nowhere);
     pdf.setResolution(kPrintResolution);
     const TextMetrics metrics = PrinterTextMetrics(PrinterTextFont(), &pdf);
-    return GradebookLines(cells_, group_, subject_, metrics.charWidth, page.paintRectPixels(kPrintResolution).width());
+    return TableLines(grid, std::move(title), labelColumns, metrics.charWidth,
+                      page.paintRectPixels(kPrintResolution).width());
 }
 
-WriteResult GradebookOutput::Write(GradebookFormat format, const QString& path) const {
+WriteResult WriteTableFile(GradebookFormat format, const ExportTable& table,
+                           const std::function<std::vector<std::string>(const QPageLayout&)>& lines,
+                           const QString& path) {
     switch (format) {
     case GradebookFormat::Csv:
-        return WriteCsvFile(Table(), path);
+        return WriteCsvFile(table, path);
     case GradebookFormat::Xlsx:
-        return WriteXlsxFile(Table(), path);
+        return WriteXlsxFile(table, path);
     case GradebookFormat::Pdf: {
-        const QPageLayout page = Page();
-        return WritePdfFile(Lines(page), page, path);
+        const QPageLayout page = GradebookOutput::Page();
+        return WritePdfFile(lines(page), page, path);
     }
     }
     return WriteResult::Failed(QStringLiteral("unknown format"));

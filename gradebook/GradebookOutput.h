@@ -38,3 +38,14 @@ private:
     std::string group_;
     std::string subject_;
 };
+
+// Any table's printed lines as the gradebook's are made (see TableLines), measured with the printer's font
+// for the page's printable width.
+std::vector<std::string> PrintedTableLines(const TextGridModel& grid, std::string title, int labelColumns,
+                                           const QPageLayout& page);
+
+// A table's file in the format, as the gradebook's is written: CSV and XLSX from the table, PDF from its
+// printed lines on GradebookOutput::Page().
+WriteResult WriteTableFile(GradebookFormat format, const ExportTable& table,
+                           const std::function<std::vector<std::string>(const QPageLayout&)>& lines,
+                           const QString& path);

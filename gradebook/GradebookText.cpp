@@ -70,10 +70,12 @@ void FillGradebookGrid(const GradebookModel& model, TextGridModel& grid) {
 
 std::vector<std::string> GradebookLines(const TextGridModel& grid, std::string_view group, std::string_view subject,
                                         const std::function<double(unsigned char)>& charWidth, double lineWidth) {
-    return TableLines(grid,
-                      Cp1251(QStringLiteral("Сводная ведомость группы ")) + std::string(group) +
-                          Cp1251(QStringLiteral(" по предмету ")) + std::string(subject) + ".",
-                      GradebookModel::kNameColumns, charWidth, lineWidth);
+    return TableLines(grid, GradebookTitle(group, subject), GradebookModel::kNameColumns, charWidth, lineWidth);
+}
+
+std::string GradebookTitle(std::string_view group, std::string_view subject) {
+    return Cp1251(QStringLiteral("Сводная ведомость группы ")) + std::string(group) +
+           Cp1251(QStringLiteral(" по предмету ")) + std::string(subject) + ".";
 }
 
 std::vector<std::string> TableLines(const TextGridModel& grid, std::string title, int labelColumns,

@@ -12,6 +12,9 @@
 // person, then the two total rows. Copying, saving and printing all start from these cells.
 void FillGradebookGrid(const GradebookModel& model, TextGridModel& grid);
 
+// "Сводная ведомость группы G по предмету S.", the printed gradebook's first line.
+std::string GradebookTitle(std::string_view group, std::string_view subject);
+
 // The gradebook as printed lines: a title naming group and subject, then the table cut into blocks of test
 // columns that fit a line `lineWidth` wide, each block beginning with the three name columns and its own
 // header line. Text is measured with charWidth, one character at a time, as the page layout measures it;
