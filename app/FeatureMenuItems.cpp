@@ -3,6 +3,7 @@
 #include "gradebook/GradebookMenuItems.h"
 #include "gradebook/GradebookWindow.h"
 #include "live/LiveWindow.h"
+#include "pupils/ClassComparisonWindow.h"
 #include "pupils/FindPupilDialog.h"
 #include "pupils/PupilCardWindow.h"
 #include "report/ReportFrmUnt.h"
@@ -67,6 +68,14 @@ void AddFeatureMenuItems() {
                  ShowPupilCard(&form, form.Dirs(), PersonOfCurrentRow(form));
              }
          }});
+    // The subject the list names in every group that has it, whichever group is chosen.
+    AddReportMenuItem({QStringLiteral("Сравнение классов…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                       [](TReportForm& form) {
+                           if (IsListedText(*form.SubjCB)) {
+                               ShowClassComparison(&form, form.Dirs(), form.SubjCB->Text());
+                           }
+                       },
+                       [](const TReportForm& form) { return IsListedText(*form.SubjCB); }});
     // The same card from the gradebook, for the person of its current row.
     AddGradebookPersonItem({QStringLiteral("Карточка ученика…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
                             [](QWidget& window, const DataDirs& dirs, const GradebookPerson& person) {

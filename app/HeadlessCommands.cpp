@@ -1,5 +1,6 @@
 #include "app/HeadlessCommands.h"
 
+#include "app/CompareCommand.h"
 #include "app/ExportCommand.h"
 #include "app/FindCommand.h"
 #include "app/GradebookCommand.h"
@@ -12,5 +13,6 @@ std::vector<std::unique_ptr<HeadlessCommand>> HeadlessCommands() {
     commands.push_back(std::make_unique<GradebookCommand>());
     commands.push_back(std::make_unique<FindCommand>());
     commands.push_back(std::make_unique<PupilCommand>());
+    commands.push_back(std::make_unique<CompareCommand>());
     return commands;
 }

@@ -100,9 +100,11 @@ TEST_F(ReportMenu, ListsEveryItemWithAShortcutOfItsOwn) {
         EXPECT_FALSE(shortcuts.contains(shortcut)) << shortcut.toStdString();
         shortcuts.insert(shortcut);
     }
-    EXPECT_EQ(items.mid(0, 5),
-              QStringList({"Копировать Ctrl+C", "Сохранить как… Ctrl+S", "Предварительный просмотр… Ctrl+Shift+O",
-                           "Статистика… Ctrl+Shift+I", "Сводная ведомость… Ctrl+Shift+G"}));
+    EXPECT_EQ(
+        items,
+        QStringList({"Копировать Ctrl+C", "Сохранить как… Ctrl+S", "Предварительный просмотр… Ctrl+Shift+O",
+                     "Статистика… Ctrl+Shift+I", "Сводная ведомость… Ctrl+Shift+G", "Ход тестирования… Ctrl+Shift+L",
+                     "Найти ученика… Ctrl+F", "Карточка ученика… Ctrl+Shift+K", "Сравнение классов… Ctrl+Shift+C"}));
 }
 
 TEST_F(ReportMenu, ItsItemsAreDisabledWhileTheTableHoldsNoDataRow) {

@@ -347,6 +347,8 @@ LIVE_ITEM = "Ход тестирования…"
 # The search is open whatever the table holds; the card is of the table's current row.
 FIND_ITEM = "Найти ученика…"
 CARD_ITEM = "Карточка ученика…"
+# Enabled by the subject list.
+COMPARISON_ITEM = "Сравнение классов…"
 
 
 def chord(modifiers, keysym):
@@ -575,7 +577,7 @@ class Run:
         menu = wait_for("the grid's context menu by the Menu key", menus.shown)
         expect("items of the empty table's menu", lambda: menu_items(menu),
                [(name, False) for name in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM]]
-               + [(FIND_ITEM, True), (CARD_ITEM, False)])
+               + [(FIND_ITEM, True), (CARD_ITEM, False), (COMPARISON_ITEM, False)])
         key(KEY_ESCAPE)
         wait_for("the menu closed", lambda: menus.shown() is None)
 
@@ -615,7 +617,7 @@ class Run:
         chord([KEY_SHIFT], KEY_F10)
         menu = wait_for("the grid's context menu by Shift+F10", menus.shown)
         expect("items of the loaded table's menu", lambda: menu_items(menu),
-               [(n, True) for n in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM, FIND_ITEM, CARD_ITEM]])
+               [(n, True) for n in GRID_MENU_ITEMS + [GRADEBOOK_ITEM, LIVE_ITEM, FIND_ITEM, CARD_ITEM, COMPARISON_ITEM]])
         key(KEY_DOWN)
         key(KEY_RETURN)
         wait_for("the menu closed", lambda: menus.shown() is None)

@@ -1,0 +1,68 @@
+#include "app/CompareCommand.h"
+
+#include "app/CommandLine.h"
+#include "pupils/ClassComparisonOutput.h"
+#include "text/Cp1251.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+void PrintError(const QString& line) {
+    const QByteArray bytes = (QStringLiteral("vedator: ") + line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+}
+
+} // namespace
+
+CompareCommand::CompareCommand()
+    : option_(QStringLiteral("compare"),
+              QStringLiteral("vedator --compare SUBJECT --format F --output FILE writes the subject in every group "
+                             "that has it, a row per group (people, tests, mean mark, the marks' distribution, the "
+                             "mean of each test date two groups share), and ends. Test files that cannot be read "
+                             "are named on standard error and the file is written all the same; a subject no "
+                             "group lists ends with status 1.")) {}
+
+void CompareCommand::AddOptions(QCommandLineParser& parser) {
+    parser.addOption(option_);
+}
+
+bool CompareCommand::IsChosen(const QCommandLineParser& parser) const {
+    return parser.isSet(option_);
+}
+
+std::optional<QString> CompareCommand::Read(const QCommandLineParser& parser) {
+    const QStringList names = parser.positionalArguments();
+    if (names.size() != 1) {
+        return QStringLiteral("--compare takes a subject");
+    }
+    const auto format = GradebookFormatNamed(parser.value(FormatOption()));
+    if (!format) {
+        return QStringLiteral("--compare needs --format csv, xlsx or pdf");
+    }
+    output_ = parser.value(OutputOption());
+    if (output_.isEmpty()) {
+        return QStringLiteral("--compare needs --output FILE");
+    }
+    subject_ = EncodeCp1251(names[0]);
+    format_ = *format;
+    return std::nullopt;
+}
+
+int CompareCommand::Run(const DataDirs& dirs) {
+    const ClassComparison comparison = CompareClasses(dirs, subject_);
+    if (comparison.groups.empty()) {
+        PrintError(QStringLiteral("no group lists a subject «%1»").arg(DecodeCp1251(subject_)));
+        return 1;
+    }
+    for (const QString& warning : comparison.Warnings()) {
+        PrintError(warning);
+    }
+    const WriteResult written = ClassComparisonOutput(comparison).Write(format_, output_);
+    if (!written.ok) {
+        PrintError(QStringLiteral("cannot write %1: %2").arg(output_, written.reason));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,131 @@
+#include "pupils/ClassComparisonWindow.h"
+
+#include "gradebook/TableOutput.h"
+#include "text/Cp1251.h"
+#include "ui/BusyScope.h"
+#include "ui/GridClipboard.h"
+#include "ui/Handlers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+constexpr int kWarningLinesShown = 4;
+
+} // namespace
+
+ClassComparisonWindow::ClassComparisonWindow(const ClassComparison& comparison, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      output_(comparison), table_(new QTableView(this)), warnings_(new QPlainTextEdit(this)),
+      copy_(new QPushButton(QStringLiteral("Копировать"), this)),
+      save_(new QPushButton(QStringLiteral("Сохранить как…"), this)),
+      print_(new QPushButton(QStringLiteral("Печать"), this)),
+      close_(new QPushButton(QStringLiteral("Закрыть"), this)) {
+    const QString subject = DecodeCp1251(comparison.subject);
+    setWindowTitle(QStringLiteral("Сравнение классов: %1").arg(subject));
+    setModal(true);
+
+    auto* title = new QLabel(
+        QStringLiteral("Предмет %1: групп %2").arg(subject).arg(static_cast<int>(comparison.groups.size())), this);
+    table_->setModel(&output_.Cells());
+    table_->setAccessibleName(QStringLiteral("Сравнение классов"));
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table_->setTabKeyNavigation(false);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->resizeColumnsToContents();
+    title->setBuddy(table_);
+
+    warnings_->setReadOnly(true);
+    warnings_->setAccessibleName(QStringLiteral("Предупреждения"));
+    warnings_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const QStringList lines = comparison.Warnings();
+    warnings_->setPlainText(lines.join(u'\n'));
+    const int lineHeight = warnings_->fontMetrics().lineSpacing();
+    const int margins = 2 * (warnings_->frameWidth() + static_cast<int>(warnings_->document()->documentMargin()));
+    warnings_->setFixedHeight(lineHeight * std::min<int>(kWarningLinesShown, static_cast<int>(lines.size())) + margins +
+                              2);
+    warnings_->setVisible(!lines.isEmpty());
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(MakeButtons());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(table_, 1);
+    layout->addWidget(warnings_);
+    layout->addLayout(bottom);
+    resize(800, 500);
+    table_->setFocus();
+}
+
+ClassComparisonWindow::~ClassComparisonWindow() = default;
+
+QWidget* ClassComparisonWindow::MakeButtons() {
+    auto* buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* button : {copy_, save_, print_, close_}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    ConnectHandler(copy_, &QPushButton::clicked, this, [this] { Copy(); });
+    ConnectHandler(save_, &QPushButton::clicked, this, [this] { SaveAs(); });
+    ConnectHandler(print_, &QPushButton::clicked, this, [this] { Print(); });
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Ctrl+C copies from the table only; the warning lines keep their own copying of selected text.
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    table_->addAction(copy);
+    ConnectHandler(copy, &QAction::triggered, this, [this] { Copy(); });
+    const std::pair<QKeySequence, QPushButton*> shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_S), save_},
+                                                               {QKeySequence(Qt::CTRL | Qt::Key_P), print_}};
+    for (const auto& [keys, button] : shortcuts) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        button->setToolTip(keys.toString(QKeySequence::NativeText));
+    }
+    return buttons;
+}
+
+void ClassComparisonWindow::Copy() {
+    QApplication::clipboard()->setMimeData(
+        GridMimeData(output_.Cells(), table_->selectionModel()->selection()).release());
+}
+
+void ClassComparisonWindow::SaveAs() {
+    SaveTableAs(this, output_.SuggestedName(),
+                [this](GradebookFormat format, const QString& path) { return output_.Write(format, path); });
+}
+
+void ClassComparisonWindow::Print() {
+    PrintTable(QPageLayout::Landscape, [this](const QPageLayout& page) { return output_.Lines(page); });
+}
+
+void ShowClassComparison(QWidget* parent, const DataDirs& dirs, std::string_view subject) {
+    std::optional<ClassComparisonWindow> window;
+    {
+        const BusyScope busy;
+        window.emplace(CompareClasses(dirs, subject), parent);
+    }
+    window->exec();
+}
