@@ -1,20 +1,10 @@
 #include "app/CompareCommand.h"
 
-#include "app/CommandLine.h"
+#include "app/FileOutputOptions.h"
 #include "pupils/ClassComparisonOutput.h"
 #include "text/Cp1251.h"
 
 #include <QCommandLineParser>
-#include <cstdio>
-
-namespace {
-
-void PrintError(const QString& line) {
-    const QByteArray bytes = (QStringLiteral("vedator: ") + line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-}
-
-} // namespace
 
 CompareCommand::CompareCommand()
     : option_(QStringLiteral("compare"),
@@ -37,16 +27,13 @@ std::optional<QString> CompareCommand::Read(const QCommandLineParser& parser) {
     if (names.size() != 1) {
         return QStringLiteral("--compare takes a subject");
     }
-    const auto format = GradebookFormatNamed(parser.value(FormatOption()));
-    if (!format) {
-        return QStringLiteral("--compare needs --format csv, xlsx or pdf");
+    const auto output = ReadFileOutput(parser, QStringLiteral("--compare"));
+    if (const QString* problem = std::get_if<QString>(&output)) {
+        return *problem;
     }
-    output_ = parser.value(OutputOption());
-    if (output_.isEmpty()) {
-        return QStringLiteral("--compare needs --output FILE");
-    }
+    output_ = std::get<FileOutput>(output).path;
     subject_ = EncodeCp1251(names[0]);
-    format_ = *format;
+    format_ = GradebookFormatOf(std::get<FileOutput>(output).format);
     return std::nullopt;
 }
 
@@ -56,12 +43,12 @@ int CompareCommand::Run(const DataDirs& dirs) {
         PrintError(QStringLiteral("no group lists a subject «%1»").arg(DecodeCp1251(subject_)));
         return 1;
     }
-    for (const QString& warning : comparison.Warnings()) {
+    for (const QString& warning : comparison.WarningsInEnglish()) {
         PrintError(warning);
     }
     const WriteResult written = ClassComparisonOutput(comparison).Write(format_, output_);
     if (!written.ok) {
-        PrintError(QStringLiteral("cannot write %1: %2").arg(output_, written.reason));
+        PrintError(WriteFailureLine(output_, written));
         return 1;
     }
     return 0;

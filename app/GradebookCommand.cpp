@@ -8,39 +8,6 @@
 
 namespace {
 
-GradebookFormat GradebookFormatOf(ExportFormat format) {
-    switch (format) {
-    case ExportFormat::Csv:
-        return GradebookFormat::Csv;
-    case ExportFormat::Xlsx:
-        return GradebookFormat::Xlsx;
-    case ExportFormat::Pdf:
-        return GradebookFormat::Pdf;
-    }
-    return GradebookFormat::Csv;
-}
-
-// The window's lines under the table, as the command line tells them.
-QStringList WarningsInEnglish(const Gradebook& book) {
-    QStringList lines;
-    for (const GradebookTest& test : book.Tests()) {
-        const QString name = DecodeCp1251(test.name);
-        switch (test.read) {
-        case GradebookTest::Read::Whole:
-            break;
-        case GradebookTest::Read::NotOpened:
-            lines << QStringLiteral("%1: the file cannot be opened; it gives no results").arg(name);
-            break;
-        case GradebookTest::Read::Partly:
-            lines << QStringLiteral("%1: the file was read only in part (%2); records read before the failure: %3")
-                         .arg(name, QString::fromStdString(test.failure))
-                         .arg(test.records);
-            break;
-        }
-    }
-    return lines;
-}
-
 QString Quoted(const std::string& name) {
     return QStringLiteral("«%1»").arg(DecodeCp1251(name));
 }
@@ -85,7 +52,7 @@ int GradebookCommand::Run(const DataDirs& dirs) {
         return 1;
     }
     const GradebookModel model(ReadGradebook(dirs, group_, subject_));
-    for (const QString& warning : WarningsInEnglish(model.Book())) {
+    for (const QString& warning : GradebookWarningsInEnglish(model.Book())) {
         PrintError(warning);
     }
     const WriteResult written = GradebookOutput(model, group_, subject_).Write(format_, output_);

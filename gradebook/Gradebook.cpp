@@ -193,3 +193,23 @@ QStringList GradebookWarnings(const Gradebook& book) {
     }
     return lines;
 }
+
+QStringList GradebookWarningsInEnglish(const Gradebook& book) {
+    QStringList lines;
+    for (const GradebookTest& test : book.Tests()) {
+        const QString name = DecodeCp1251(test.name);
+        switch (test.read) {
+        case GradebookTest::Read::Whole:
+            break;
+        case GradebookTest::Read::NotOpened:
+            lines << QStringLiteral("%1: the file cannot be opened; it gives no results").arg(name);
+            break;
+        case GradebookTest::Read::Partly:
+            lines << QStringLiteral("%1: the file was read only in part (%2); records read before the failure: %3")
+                         .arg(name, QString::fromStdString(test.failure))
+                         .arg(test.records);
+            break;
+        }
+    }
+    return lines;
+}

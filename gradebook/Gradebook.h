@@ -75,3 +75,5 @@ std::optional<double> MeanMark(std::int64_t sum, int count);
 
 // One line for each test whose file failed, naming the test and what failed, in column order.
 QStringList GradebookWarnings(const Gradebook& book);
+// The same lines as the command line tells them, in English.
+QStringList GradebookWarningsInEnglish(const Gradebook& book);

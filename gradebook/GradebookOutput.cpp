@@ -25,6 +25,18 @@ std::optional<GradebookFormat> GradebookFormatNamed(const QString& name) {
     return std::nullopt;
 }
 
+GradebookFormat GradebookFormatOf(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Csv:
+        return GradebookFormat::Csv;
+    case ExportFormat::Xlsx:
+        return GradebookFormat::Xlsx;
+    case ExportFormat::Pdf:
+        return GradebookFormat::Pdf;
+    }
+    return GradebookFormat::Csv;
+}
+
 GradebookOutput::GradebookOutput(const GradebookModel& model, std::string group, std::string subject)
     : cells_(model.columnCount()), group_(std::move(group)), subject_(std::move(subject)) {
     FillGradebookGrid(model, cells_);

@@ -3,6 +3,7 @@
 #include "export/ExportTable.h"
 #include "export/FileWrite.h"
 #include "gradebook/GradebookModel.h"
+#include "report/ResultExport.h"
 #include "ui/TextGridModel.h"
 
 #include <QPageLayout>
@@ -16,6 +17,7 @@ enum class GradebookFormat { Csv, Xlsx, Pdf };
 
 // "csv", "xlsx" or "pdf"; nothing for any other name.
 std::optional<GradebookFormat> GradebookFormatNamed(const QString& name);
+GradebookFormat GradebookFormatOf(ExportFormat format);
 
 // Every way a gradebook leaves the window, from one copy of its cells: the files and the printout, for the
 // window and the command line alike.

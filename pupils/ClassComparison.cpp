@@ -32,6 +32,7 @@ GroupFigures FiguresOf(std::string group, const Gradebook& book) {
         }
     }
     figures.warnings = GradebookWarnings(book);
+    figures.warningsInEnglish = GradebookWarningsInEnglish(book);
     return figures;
 }
 
@@ -49,6 +50,16 @@ QStringList ClassComparison::Warnings() const {
     QStringList lines;
     for (const GroupFigures& group : groups) {
         for (const QString& line : group.warnings) {
+            lines << DecodeCp1251(group.group) + QStringLiteral(", ") + line;
+        }
+    }
+    return lines;
+}
+
+QStringList ClassComparison::WarningsInEnglish() const {
+    QStringList lines;
+    for (const GroupFigures& group : groups) {
+        for (const QString& line : group.warningsInEnglish) {
             lines << DecodeCp1251(group.group) + QStringLiteral(", ") + line;
         }
     }

@@ -27,6 +27,7 @@ struct GroupFigures {
     std::map<int, int> recordsPerMark; // mark -> records with it
     std::map<QDate, Marks> byDate;     // tests whose names read as dates; two names of one date are one test
     QStringList warnings;              // the gradebook's lines for the files that failed
+    QStringList warningsInEnglish;     // the same for the command line
 };
 
 // One subject across every group whose listing has it: the groups in the group list's order, every mark any
@@ -39,6 +40,7 @@ struct ClassComparison {
 
     // Every group's warning lines, each beginning with the group.
     QStringList Warnings() const;
+    QStringList WarningsInEnglish() const;
     // Of the table FillComparisonGrid makes.
     int Columns() const { return kFirstMarkColumn + static_cast<int>(marks.size() + sharedDates.size()); }
     static constexpr int kFirstMarkColumn = 4;

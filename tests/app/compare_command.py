@@ -61,7 +61,7 @@ class Compare(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         failures = [line for line in done.stderr.splitlines() if line.startswith("vedator: ")]
         self.assertEqual(len(failures), 1, done.stderr)
-        self.assertTrue(failures[0].startswith("vedator: 7Б, 8.09.2024: "), failures[0])
+        self.assertTrue(failures[0].startswith("vedator: 7Б, 8.09.2024: the file was read only in part"), failures[0])
         with open(output, newline="", encoding="utf-8-sig") as f:
             # The export layer's mark on text a spreadsheet would convert is its own concern.
             rows = [[cell.replace("\u2060", "") for cell in row] for row in csv.reader(f, delimiter=";", strict=True)]
@@ -81,8 +81,8 @@ class Compare(unittest.TestCase):
         x = str(self.root / "x")
         cases = [(["--compare", "--format", "csv", "--output", x + ".csv"], "--compare takes a subject"),
                  (["--compare", "Физика", "--format", "ods", "--output", x + ".ods"],
-                  "--compare needs --format csv, xlsx or pdf"),
-                 (["--compare", "Физика", "--format", "csv"], "--compare needs --output FILE")]
+                  "--format 'ods' is none of csv, xlsx, pdf"),
+                 (["--compare", "Физика", "--format", "csv"], "--compare needs one --output FILE")]
         for arguments, message in cases:
             with self.subTest(arguments=arguments):
                 done = self.run_program(*arguments)
