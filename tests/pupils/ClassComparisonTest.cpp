@@ -7,9 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using testkit::Cp;
@@ -44,6 +47,14 @@ protected:
     testkit::TempDir tmp;
     testkit::TreeWriter tree{tmp.Path()};
 };
+
+// Means as the user's locale writes them: "4.50" becomes "4,50" under ru_RU.
+std::string InLocale(const std::string& text) {
+    static const QRegularExpression mean(QStringLiteral("(?<![\\d.])(\\d+)\\.(\\d\\d)(?![\\d.])"));
+    return QString::fromStdString(text)
+        .replace(mean, QStringLiteral("\\1") + QLocale::system().decimalPoint() + QStringLiteral("\\2"))
+        .toStdString();
+}
 
 std::vector<std::string> GridRows(const TextGridModel& grid) {
     std::vector<std::string> rows;
@@ -117,7 +128,9 @@ TEST_F(ClassComparisonTest, TheCellsHoldARowPerGroup) {
     };
     for (const Case& c : cases) {
         const ClassComparisonOutput output(Compare(c.subject));
-        EXPECT_EQ(GridRows(output.Cells()), c.rows) << c.subject;
+        std::vector<std::string> rows;
+        std::transform(c.rows.begin(), c.rows.end(), std::back_inserter(rows), InLocale);
+        EXPECT_EQ(GridRows(output.Cells()), rows) << c.subject;
     }
 }
 
@@ -141,11 +154,12 @@ TEST_F(ClassComparisonTest, TheSpreadsheetHoldsTheCountsAsNumbersAndThePdfTheTit
                   xlsx});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(),
-              "Сравнение классов по предмету История:str|None:NoneType|None:NoneType|None:NoneType|None:NoneType|"
-              "None:NoneType\n"
-              "Группа:str|Человек:str|Тестов:str|Средняя оценка:str|Оценка 1:str|Оценка 5:str\n"
-              "5Б:str|1:int|1:int|1.00:str|1:int|0:int\n7В:str|1:int|1:int|5.00:str|0:int|1:int");
+    EXPECT_EQ(
+        python.readAllStandardOutput().trimmed().toStdString(),
+        InLocale("Сравнение классов по предмету История:str|None:NoneType|None:NoneType|None:NoneType|None:NoneType|"
+                 "None:NoneType\n"
+                 "Группа:str|Человек:str|Тестов:str|Средняя оценка:str|Оценка 1:str|Оценка 5:str\n"
+                 "5Б:str|1:int|1:int|1.00:str|1:int|0:int\n7В:str|1:int|1:int|5.00:str|0:int|1:int"));
 
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -154,6 +168,7 @@ TEST_F(ClassComparisonTest, TheSpreadsheetHoldsTheCountsAsNumbersAndThePdfTheTit
     EXPECT_TRUE(printed.contains(
         QRegularExpression(QStringLiteral("Сравнение классов по предмету История\\.\\s+"
                                           "Группа\\s+Человек\\s+Тестов\\s+Средняя оценка\\s+Оценка 1\\s+"
-                                          "Оценка 5\\s+5Б\\s+1\\s+1\\s+1\\.00"))))
+                                          "Оценка 5\\s+5Б\\s+1\\s+1\\s+") +
+                           QRegularExpression::escape(QString::fromStdString(InLocale("1.00"))))))
         << printed.toStdString();
 }
