@@ -42,7 +42,7 @@ QChartView* MarksChart(const std::vector<MarksSeries>& all, const QString& noDat
             lowest = std::min(lowest, mark);
             first = first.isValid() ? std::min(first, date) : date;
             last = last.isValid() ? std::max(last, date) : date;
-            points << QStringLiteral("%1 — %2").arg(QLocale().toString(date, QLocale::ShortFormat),
+            points << QStringLiteral("%1 — %2").arg(date.toString(QStringLiteral("dd.MM.yyyy")),
                                                     QLocale().toString(mark));
         }
         chart->addSeries(line);
