@@ -3,7 +3,7 @@
 
     atspi_wayland.py PATH-TO-VEDATOR
 
-Run by tests/wayland/run-under-weston. The three windows open and close modally, the cascade loads a test, the
+Run by tests/wayland/run-under-weston (with --headless, the windows alone). The three windows open and close modally, the cascade loads a test, the
 table prints to the private scheduler that CUPS_SERVER names (a step skipped, saying so, where none runs), its
 menu opens and the gradebook shows. The windows' sizes are read from what the program tells the compositor
 (the protocol as WAYLAND_DEBUG shows it): a Wayland client sets its window's size, frame included, never its
@@ -18,6 +18,9 @@ import tempfile
 import time
 from pathlib import Path
 
+# Without a seat (Weston's headless back end) nothing is ever active and no key arrives: the windows open and
+# close by their buttons' actions alone.
+SEATED = "VEDATOR_WESTON_X11_DISPLAY" in os.environ
 # The accessibility library synthesises keys on the compositor's own display, the program never sees it; with
 # WAYLAND_DISPLAY set it takes another way and crashes (AT-SPI 2.46).
 WAYLAND_DISPLAY = os.environ.pop("WAYLAND_DISPLAY", "")
@@ -25,7 +28,7 @@ if "VEDATOR_WESTON_X11_DISPLAY" in os.environ:
     os.environ["DISPLAY"] = os.environ["VEDATOR_WESTON_X11_DISPLAY"]
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from atspi_drive import (GRADEBOOK_ITEM, GRID_MENU_ITEMS, KEY_DOWN, KEY_ESCAPE, KEY_HOME, KEY_RETURN,  # noqa: E402
-                         KEY_SHIFT, Atspi, Failure, Grid, PopupMenus, Run, chord, drive, expect, find, key, menu_items, press,
+                         KEY_SHIFT, Atspi, Failure, Grid, PopupMenus, Run, children, chord, drive, expect, find, key, menu_items, press,
                          showing, states, wait_for)
 
 KEY_TAB = 0xFF09
@@ -81,11 +84,25 @@ class WaylandRun(Run):
         # Nothing of X11 to reach: a call into it would fail, not fall back.
         for name in ("DISPLAY", "XAUTHORITY", "VEDATOR_WESTON_X11_DISPLAY"):
             env.pop(name, None)
+        if not SEATED:
+            # Qt 6.4's Wayland text input dereferences the seat's input device, which a seatless compositor
+            # lacks, when a text field paints its cursor: Qt's compose input stays off that path.
+            env["QT_IM_MODULE"] = "compose"
         self.log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([str(self.app_dir / "vedator")], cwd=self.app_dir.parent, env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT)
         self.app = wait_for("the program on the accessibility bus", self._find_app, timeout=20)
         self.app.set_cache_mask(Atspi.Cache.NONE)
+
+    def wait_shown(self, name, alone=True):
+        if SEATED:
+            return super().wait_shown(name, alone)
+        # Without a seat no window is ever active: shown, and alone, is all there is to see.
+        window = wait_for(f"window {name!r} shown", lambda: (w := self.window(name)) is not None and showing(w) and w)
+        others = [w.get_name() for w in children(self.app) if w.get_name() != name and showing(w)]
+        if alone and others:
+            raise Failure(f"window {name!r} is shown beside {others}")
+        return window
 
     def sizes(self):
         return window_geometries(self.log_path.read_text(errors="replace"))
@@ -192,8 +209,11 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vedator-wayland-") as work:
         run = WaylandRun(Path(sys.argv[1]).resolve(), Path(work))
 
+        if not SEATED:
+            print("headless: the cascade, the print and the menus need a seat; only the windows are driven", flush=True)
+
         def steps():
-            for step in (run.windows, run.print_and_menus, run.leave):
+            for step in (run.windows, run.print_and_menus, run.leave) if SEATED else (run.windows, run.leave):
                 step()
                 print(f"ok: {step.__name__}", flush=True)
             # The log of a run that went well is not printed: look at it now.
