@@ -679,6 +679,29 @@ class Run:
         self.wait_hidden("Отчёт")
         self.main_window()
 
+    def class_comparison(self):
+        report, lists, grid = self.open_report()
+        group, subject, date = lists
+
+        # The subject is enough: the window reads it in every group that has it.
+        group.pick_by_keyboard("5А")
+        subject.enter()
+        subject.pick_by_keyboard("Физика")
+        chord([KEY_CONTROL, KEY_SHIFT], ord("c"))
+        window = self.wait_shown("Сравнение классов: Физика", alone=False)
+        table = Grid(find(window, Atspi.Role.TABLE, "Сравнение классов"))
+        expect("comparison columns", lambda: table.headers()[:4], ["Группа", "Человек", "Тестов", "Средняя оценка"])
+        expect("a row per group with its people and tests", lambda: [row[:3] for row in table.rows()],
+               [["5А", "5", "2"]])
+        press(self.button(window, "Закрыть"))
+        self.wait_hidden("Сравнение классов: Физика")
+        wait_for("the report window active again", lambda: states(report).contains(Atspi.StateType.ACTIVE))
+        expect("subject list kept", subject.text, "Физика")
+
+        key(KEY_ESCAPE)
+        self.wait_hidden("Отчёт")
+        self.main_window()
+
     def answer_message(self, caption, text):
         box = self.wait_shown(caption, alone=False)
         texts = [a.get_name() for a in descendants(box) if a.get_role() == Atspi.Role.LABEL]
@@ -789,7 +812,8 @@ def main():
         run = Run(Path(sys.argv[1]).resolve(), Path(work))
 
         def steps():
-            for step in (run.report_cascade, run.report_grid_menu, run.gradebook, run.administration, run.leave):
+            for step in (run.report_cascade, run.report_grid_menu, run.gradebook, run.class_comparison,
+                         run.administration, run.leave):
                 step()
                 print(f"ok: {step.__name__}", flush=True)
 
