@@ -361,7 +361,9 @@ void PdfPeak(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SaveCsv)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Enough rounds that a disk's sync at the end of each file does not decide the figure.
+BENCHMARK(SaveCsv)->Arg(100000)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveCsv)->Arg(1000000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveXlsx)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SavePdf)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CsvPeak)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
