@@ -5,6 +5,7 @@ usage: find_command.py PATH-TO-VEDATOR
 """
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -140,6 +141,29 @@ class Find(unittest.TestCase):
             answers = list(pool.map(lambda _: self.run_program("--find", "сем"), range(12)))
         for done in answers:
             self.assertEqual((done.returncode, done.stdout.splitlines()), (0, expected), done.stderr)
+
+    def test_a_user_who_may_only_read_the_tree_gets_the_same_answer(self):
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            self.skipTest("needs root and setpriv to run the program as another user")
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        if subprocess.run([*as_nobody, PROGRAM, "--version"], capture_output=True, timeout=TIMEOUT).returncode != 0:
+            self.skipTest("the built program lies where the other user cannot reach it")
+        expected = self.find("сем")
+        # Readable by everyone, writable by no one but root; the other user's cache is a folder of its own.
+        for path in [self.root, *self.root.rglob("*")]:
+            path.chmod(0o755 if path.is_dir() else 0o644)
+        cache = self.root / "nobody-cache"
+        cache.mkdir()
+        os.chown(cache, 65534, 65534)
+        before = snapshot(self.data)
+        env = {key: value for key, value in os.environ.items()
+               if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR")}
+        env.update(LC_ALL="C.UTF-8", XDG_CACHE_HOME=str(cache), HOME=str(cache))
+        done = subprocess.run([*as_nobody, PROGRAM, "--data", str(self.data), "--find", "сем"], env=env,
+                              capture_output=True, text=True, timeout=TIMEOUT)
+        self.assertEqual((done.returncode, done.stdout.splitlines()), (0, expected), done.stderr)
+        self.assertEqual(snapshot(self.data), before)
+        self.assertTrue(list((cache / "vedator").glob("*.sqlite")))
 
     def test_a_name_with_a_tab_or_a_line_break_stays_one_line_of_five_fields(self):
         self.write("5А", "Физика", "3.09.2024", record(b"\xd1\xe5\xec\tX", "\nY".encode()))
