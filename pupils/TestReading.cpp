@@ -42,5 +42,12 @@ void ReadTest(const std::filesystem::path& subjectDir, ArchiveTest& test, Person
     } catch (const ReadError& error) {
         test.read = TestRead::Partly;
         test.failure = error.what();
+        // A file that ends in part of a record reads so again as long as its bytes stay; a read the system
+        // refused (a server lost) says nothing of the bytes and is never trusted.
+        const auto whole =
+            static_cast<std::int64_t>(test.records) * static_cast<std::int64_t>(result_layout::kRecordSize);
+        const bool endsInPart = whole < test.signature->size &&
+                                test.signature->size - whole < static_cast<std::int64_t>(result_layout::kRecordSize);
+        test.settled = test.settled && endsInPart;
     }
 }

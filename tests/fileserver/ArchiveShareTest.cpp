@@ -1,4 +1,6 @@
 #include "pupils/Archive.h"
+#include "pupils/ArchiveIndex.h"
+#include "pupils/FileSignature.h"
 #include "pupils/PupilSummary.h"
 #include "testkit/Fixture.h"
 #include "tests/fileserver/support/ReadHook.h"
@@ -104,7 +106,16 @@ TEST_P(ArchiveOverLostShare, AServerLostMidSearchEndsItWithinTheTimeoutsAndTheIn
         ASSERT_EQ(Listed(first.Refresh()), all);
         ASSERT_TRUE(first.Indexed());
     }
-    // Files written moments ago are read again by every search: the fault comes at the tenth file's read.
+    // Old enough to be trusted by their signatures from now on, so that what the lost server leaves behind
+    // would be believed if it were kept.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kFileClockTickNs) + std::chrono::milliseconds(100));
+    {
+        Archive settled(Dirs());
+        ASSERT_EQ(Listed(settled.Refresh()), all);
+        ASSERT_EQ(settled.FilesRead(), 30);
+    }
+    // Every file is read again once, by the search the fault comes in: at the tenth file's read.
+    std::filesystem::remove(ArchiveIndex::FileFor(*Dirs().ResultsDir()).value().toStdString());
     readhook::After(readhook::Call::Read, *Dirs().ResultsDir(), 10, [this] { Fail(); });
     {
         const HangGuard guard(*share);

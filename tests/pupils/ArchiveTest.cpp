@@ -211,6 +211,18 @@ TEST(ArchiveSearch, AFileChangedJustNowIsReadAgainNextTime) {
     EXPECT_EQ(archive.FilesRead(), 0);
 }
 
+TEST(ArchiveSearch, AFileEndingInPartOfARecordIsTrustedWhileItStaysAsItIs) {
+    ArchiveFixture fixture;
+    auto partial = testkit::TreeWriter::Concat({Person("Сидоров", "Олег", ""), Person("Петров", "Олег", "")});
+    partial.resize(partial.size() - 50);
+    testkit::TreeWriter::WriteBytes(fixture.Tree().Subject("5А", "Физика") / "5.09.2024.res", partial);
+    LetFilesSettle();
+    Archive(fixture.Dirs()).Refresh();
+    Archive again(fixture.Dirs());
+    EXPECT_EQ(Listed(again.Refresh()), (Lines{"Сидоров Олег  | 5А | 1"}));
+    EXPECT_EQ(again.FilesRead(), 0);
+}
+
 // Every entry below a folder with its size and times.
 std::vector<std::string> Snapshot(const fs::path& root) {
     std::vector<std::string> entries;
