@@ -247,6 +247,18 @@ QByteArray TemporaryName(const QByteArray& name) {
     return '.' + base + '.' + suffix;
 }
 
+// Runs `call` again while it fails with EBUSY, for two seconds at most: a FUSE client of a share lets go of a
+// closed file only after close() has returned, and until then the server refuses to remove or rename it.
+template <typename Call> int WhileShareHoldsIt(const Call& call) {
+    for (int waitedMs = 0;; waitedMs += 10) {
+        const int result = call();
+        if (result == 0 || errno != EBUSY || waitedMs >= 2000) {
+            return result;
+        }
+        ::usleep(10'000);
+    }
+}
+
 // The new file while it is written: without a name where the file system allows, else under a listed name.
 class Temporary : public OutputFile {
 public:
@@ -257,7 +269,7 @@ public:
         namedFd_ = Descriptor();
         if (!named_.isEmpty()) {
             const QByteArray path = destination_.PathOf(named_);
-            ::unlinkat(destination_.folder.Get(), named_.constData(), 0);
+            WhileShareHoldsIt([&] { return ::unlinkat(destination_.folder.Get(), named_.constData(), 0); });
             named_temporaries::Remove(path.constData());
         }
     }
@@ -306,7 +318,8 @@ public:
             }
         }
         const int folder = destination_.folder.Get();
-        if (::renameat(folder, named_.constData(), folder, destination_.name.constData()) != 0) {
+        if (WhileShareHoldsIt(
+                [&] { return ::renameat(folder, named_.constData(), folder, destination_.name.constData()); }) != 0) {
             return errno;
         }
         named_temporaries::Remove(destination_.PathOf(named_).constData());
