@@ -182,6 +182,8 @@ TEST_F(PupilWindows, TheGradebooksMenuOpensTheCardOfItsCurrentRow) {
             carded = true;
             QTest::keyClick(card, Qt::Key_Escape);
         });
+        // A window's shortcut reaches it only once it is the active window.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(book));
         QTest::keySequence(book->Table(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
         EXPECT_TRUE(QTest::qWaitFor([&] { return carded; }));
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == book; }));
