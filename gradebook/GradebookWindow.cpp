@@ -5,6 +5,7 @@
 #include "text/Cp1251.h"
 #include "ui/GridClipboard.h"
 #include "ui/Handlers.h"
+#include "ui/TableWindowButtons.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -114,34 +115,8 @@ GradebookWindow::GradebookWindow(Gradebook book, std::string groupName, std::str
 GradebookWindow::~GradebookWindow() = default;
 
 QWidget* GradebookWindow::MakeButtons() {
-    auto* buttons = new QWidget(this);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* button : {copy_, save_, print_, close_}) {
-        button->setAutoDefault(false);
-        row->addWidget(button);
-    }
-    ConnectHandler(copy_, &QPushButton::clicked, this, [this] { Copy(); });
-    ConnectHandler(save_, &QPushButton::clicked, this, [this] { SaveAs(); });
-    ConnectHandler(print_, &QPushButton::clicked, this, [this] { Print(); });
-    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
-
-    // Ctrl+C copies from the table only; the warning lines keep their own copying of selected text.
-    auto* copy = new QAction(this);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    table_->addAction(copy);
-    ConnectHandler(copy, &QAction::triggered, this, [this] { Copy(); });
-    const std::pair<QKeySequence, QPushButton*> shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_S), save_},
-                                                               {QKeySequence(Qt::CTRL | Qt::Key_P), print_}};
-    for (const auto& [keys, button] : shortcuts) {
-        auto* action = new QAction(this);
-        action->setShortcut(keys);
-        addAction(action);
-        connect(action, &QAction::triggered, button, &QPushButton::click);
-        button->setToolTip(keys.toString(QKeySequence::NativeText));
-    }
-    return buttons;
+    return LayOutTableWindowButtons(*this, *table_, {copy_, save_, print_, close_},
+                                    {[this] { Copy(); }, [this] { SaveAs(); }, [this] { Print(); }});
 }
 
 const GradebookOutput& GradebookWindow::Output() {

@@ -11,6 +11,7 @@
 #include "ui/GridClipboard.h"
 #include "ui/Handlers.h"
 #include "ui/MessageBoxes.h"
+#include "ui/TableWindowButtons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,32 +168,8 @@ PupilCardWindow::PupilCardWindow(PupilCard card, QWidget* parent)
 }
 
 QWidget* PupilCardWindow::MakeButtons() {
-    auto* buttons = new QWidget(this);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* button : {copy_, save_, print_, close_}) {
-        button->setAutoDefault(false);
-        row->addWidget(button);
-    }
-    ConnectHandler(copy_, &QPushButton::clicked, this, [this] { Copy(); });
-    ConnectHandler(save_, &QPushButton::clicked, this, [this] { SaveAs(); });
-    ConnectHandler(print_, &QPushButton::clicked, this, [this] { Print(); });
-    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
-    auto* copy = new QAction(this);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    table_->addAction(copy);
-    ConnectHandler(copy, &QAction::triggered, this, [this] { Copy(); });
-    const std::pair<QKeySequence, QPushButton*> shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_S), save_},
-                                                               {QKeySequence(Qt::CTRL | Qt::Key_P), print_}};
-    for (const auto& [keys, button] : shortcuts) {
-        auto* action = new QAction(this);
-        action->setShortcut(keys);
-        addAction(action);
-        connect(action, &QAction::triggered, button, &QPushButton::click);
-        button->setToolTip(keys.toString(QKeySequence::NativeText));
-    }
-    return buttons;
+    return LayOutTableWindowButtons(*this, *table_, {copy_, save_, print_, close_},
+                                    {[this] { Copy(); }, [this] { SaveAs(); }, [this] { Print(); }});
 }
 
 void PupilCardWindow::Copy() {
