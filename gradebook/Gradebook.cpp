@@ -174,7 +174,15 @@ std::optional<double> MeanMark(std::int64_t sum, int count) {
     return static_cast<double>(sum) / count;
 }
 
-QStringList GradebookWarnings(const Gradebook& book) {
+namespace {
+
+// What a warning line says of a test that was not read whole: %1 the test, %2 the failure, %3 the records read.
+struct WarningTexts {
+    QString notOpened;
+    QString partly;
+};
+
+QStringList Warnings(const Gradebook& book, const WarningTexts& texts) {
     QStringList lines;
     for (const GradebookTest& test : book.Tests()) {
         const QString name = DecodeCp1251(test.name);
@@ -182,34 +190,25 @@ QStringList GradebookWarnings(const Gradebook& book) {
         case GradebookTest::Read::Whole:
             break;
         case GradebookTest::Read::NotOpened:
-            lines << QStringLiteral("%1: ошибка открытия файла, результатов нет.").arg(name);
+            lines << texts.notOpened.arg(name);
             break;
         case GradebookTest::Read::Partly:
-            lines << QStringLiteral("%1: файл прочитан не до конца (%2), показаны записи до ошибки: %3.")
-                         .arg(name, QString::fromStdString(test.failure))
-                         .arg(test.records);
+            lines << texts.partly.arg(name, QString::fromStdString(test.failure)).arg(test.records);
             break;
         }
     }
     return lines;
 }
 
+} // namespace
+
+QStringList GradebookWarnings(const Gradebook& book) {
+    return Warnings(book, {QStringLiteral("%1: ошибка открытия файла, результатов нет."),
+                           QStringLiteral("%1: файл прочитан не до конца (%2), показаны записи до ошибки: %3.")});
+}
+
 QStringList GradebookWarningsInEnglish(const Gradebook& book) {
-    QStringList lines;
-    for (const GradebookTest& test : book.Tests()) {
-        const QString name = DecodeCp1251(test.name);
-        switch (test.read) {
-        case GradebookTest::Read::Whole:
-            break;
-        case GradebookTest::Read::NotOpened:
-            lines << QStringLiteral("%1: the file cannot be opened; it gives no results").arg(name);
-            break;
-        case GradebookTest::Read::Partly:
-            lines << QStringLiteral("%1: the file was read only in part (%2); records read before the failure: %3")
-                         .arg(name, QString::fromStdString(test.failure))
-                         .arg(test.records);
-            break;
-        }
-    }
-    return lines;
+    return Warnings(book,
+                    {QStringLiteral("%1: the file cannot be opened; it gives no results"),
+                     QStringLiteral("%1: the file was read only in part (%2); records read before the failure: %3")});
 }
