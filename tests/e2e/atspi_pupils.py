@@ -13,7 +13,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from atspi_drive import (KEY_CONTROL, KEY_ESCAPE, Atspi, Grid, Run, chord, descendants, drive, expect,  # noqa: E402
-                         find, key, press)
+                         find, key, press, states, wait_for)
 
 KEY_RETURN = 0xFF0D
 CARD = "Карточка ученика: Абрамов Олег Петрович"
@@ -56,8 +56,11 @@ def search_and_card(run):
            ["Физика: 14.09.2026 — 4"])
     press(run.button(card, "Закрыть"))
     run.wait_hidden(CARD)
+    # A key reaches a window only once the window manager has given it back the focus.
+    wait_for("the search dialog active again", lambda: states(dialog).contains(Atspi.StateType.ACTIVE))
     key(KEY_ESCAPE)
     run.wait_hidden("Найти ученика")
+    wait_for("the report window active again", lambda: states(report).contains(Atspi.StateType.ACTIVE))
     key(KEY_ESCAPE)
     run.wait_hidden("Отчёт")
     run.leave()
