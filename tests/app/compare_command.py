@@ -28,10 +28,18 @@ def record(surname, mark):
     return data.ljust(120, b"\0")
 
 
+# Run under each of the users' locales: means follow the locale's decimal separator.
+LOCALE = os.environ.get("VEDATOR_TEST_LOCALE", "C.UTF-8")
+
+
+def mean(text):
+    return text if LOCALE.startswith("C.") else text.replace(".", ",")
+
+
 def environment():
     env = {key: value for key, value in os.environ.items()
            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env["LC_ALL"] = "C.UTF-8"
+    env["LC_ALL"] = LOCALE
     return env
 
 
@@ -67,8 +75,8 @@ class Compare(unittest.TestCase):
             rows = [[cell.replace("\u2060", "") for cell in row] for row in csv.reader(f, delimiter=";", strict=True)]
         header = ["Группа", "Человек", "Тестов", "Средняя оценка", "Оценка 3", "Оценка 4", "Оценка 5",
                   "Средняя оценка 01.09.2024"]
-        self.assertEqual(rows[rows.index(header):], [header, ["7А", "2", "1", "4.50", "0", "1", "1", "4.50"],
-                                                     ["7Б", "1", "2", "3.00", "1", "0", "0", "3.00"]])
+        self.assertEqual(rows[rows.index(header):], [header, ["7А", "2", "1", mean("4.50"), "0", "1", "1", mean("4.50")],
+                                                     ["7Б", "1", "2", mean("3.00"), "1", "0", "0", mean("3.00")]])
 
     def test_a_subject_no_group_lists_writes_nothing(self):
         output = self.root / "out.pdf"

@@ -29,10 +29,18 @@ def record(surname, first, patronymic, mark, questions=20, correct=15):
     return data.ljust(120, b"\0")
 
 
+# Run under each of the users' locales: means follow the locale's decimal separator.
+LOCALE = os.environ.get("VEDATOR_TEST_LOCALE", "C.UTF-8")
+
+
+def mean(text):
+    return text if LOCALE.startswith("C.") else text.replace(".", ",")
+
+
 def environment():
     env = {key: value for key, value in os.environ.items()
            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env["LC_ALL"] = "C.UTF-8"
+    env["LC_ALL"] = LOCALE
     return env
 
 
@@ -76,8 +84,8 @@ class Gradebook(unittest.TestCase):
         # Dates and retakes are led by an invisible word joiner, which keeps a spreadsheet from converting them.
         self.assertEqual(rows[0], ["Фамилия", "Имя", "Отчество", "\u20601.09.2024", "\u20608.09.2024 *", "итог",
                                    "Тестов", "Средний балл"])
-        self.assertEqual(rows[1], ["'=Ким", "Ира", "", "5", "", "—", "1", "5.00"])
-        self.assertEqual(rows[2], ["Ли", "Ан", "", "\u20604/5", "2", "—", "2", "3.67"])
+        self.assertEqual(rows[1], ["'=Ким", "Ира", "", "5", "", "—", "1", mean("5.00")])
+        self.assertEqual(rows[2], ["Ли", "Ан", "", "\u20604/5", "2", "—", "2", mean("3.67")])
         self.assertEqual(rows[3][:6], ["Человек", "", "", "2", "1", "—"])
 
     def test_xlsx_has_single_marks_as_numbers_and_several_as_text(self):

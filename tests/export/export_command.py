@@ -26,10 +26,14 @@ def record(surname, first="Иван", patronymic="Петрович", time=45000.
             + struct.pack("<iiB", questions, correct, mark) + b"\0\0\0")
 
 
+# Run under each of the users' locales.
+LOCALE = os.environ.get("VEDATOR_TEST_LOCALE", "C.UTF-8")
+
+
 def environment():
     env = {key: value for key, value in os.environ.items()
            if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env["LC_ALL"] = "C.UTF-8"
+    env["LC_ALL"] = LOCALE
     return env
 
 
