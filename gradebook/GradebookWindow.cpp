@@ -6,6 +6,7 @@
 #include "ui/GridClipboard.h"
 #include "ui/Handlers.h"
 #include "ui/TableWindowButtons.h"
+#include "ui/WarningLines.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,7 +31,6 @@ namespace {
 constexpr int kRowHeight = 24;
 constexpr int kCellPadding = 16;
 constexpr int kNarrowestMarkColumn = 56;
-constexpr int kWarningLinesShown = 4;
 
 // The busy cursor while the files are read, put back however the reading ends.
 class WaitCursor {
@@ -87,16 +86,7 @@ GradebookWindow::GradebookWindow(Gradebook book, std::string groupName, std::str
     FitColumns();
     title->setBuddy(table_);
 
-    warnings_->setReadOnly(true);
-    warnings_->setAccessibleName(QStringLiteral("Предупреждения"));
-    warnings_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    const QStringList lines = GradebookWarnings(model_.Book());
-    warnings_->setPlainText(lines.join(u'\n'));
-    const int lineHeight = warnings_->fontMetrics().lineSpacing();
-    const int margins = 2 * (warnings_->frameWidth() + static_cast<int>(warnings_->document()->documentMargin()));
-    warnings_->setFixedHeight(lineHeight * std::min<int>(kWarningLinesShown, static_cast<int>(lines.size())) + margins +
-                              2);
-    warnings_->setVisible(!lines.isEmpty());
+    ShowWarningLines(*warnings_, GradebookWarnings(model_.Book()));
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(MakeLegend());

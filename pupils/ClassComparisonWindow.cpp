@@ -6,6 +6,7 @@
 #include "ui/GridClipboard.h"
 #include "ui/Handlers.h"
 #include "ui/TableWindowButtons.h"
+#include "ui/WarningLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,15 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <optional>
-
-namespace {
-
-constexpr int kWarningLinesShown = 4;
-
-} // namespace
 
 ClassComparisonWindow::ClassComparisonWindow(const ClassComparison& comparison, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -52,16 +46,7 @@ ClassComparisonWindow::ClassComparisonWindow(const ClassComparison& comparison, 
     table_->resizeColumnsToContents();
     title->setBuddy(table_);
 
-    warnings_->setReadOnly(true);
-    warnings_->setAccessibleName(QStringLiteral("Предупреждения"));
-    warnings_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    const QStringList lines = comparison.Warnings();
-    warnings_->setPlainText(lines.join(u'\n'));
-    const int lineHeight = warnings_->fontMetrics().lineSpacing();
-    const int margins = 2 * (warnings_->frameWidth() + static_cast<int>(warnings_->document()->documentMargin()));
-    warnings_->setFixedHeight(lineHeight * std::min<int>(kWarningLinesShown, static_cast<int>(lines.size())) + margins +
-                              2);
-    warnings_->setVisible(!lines.isEmpty());
+    ShowWarningLines(*warnings_, comparison.Warnings());
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
