@@ -17,19 +17,19 @@ const ArchiveState& Archive::Refresh(const std::function<void(const ArchiveState
             index_ = ArchiveIndex::Open(*results);
         }
         if (index_) {
-            state_ = index_->Load();
+            state_ = std::make_shared<const ArchiveState>(index_->Load());
         }
     }
-    Refreshed now = RefreshArchive(dirs_, state_, threads_);
-    state_ = std::move(now.state);
+    Refreshed now = RefreshArchive(dirs_, *state_, threads_);
+    state_ = std::make_shared<const ArchiveState>(std::move(now.state));
     filesRead_ = now.filesRead;
     if (ready) {
-        ready(state_);
+        ready(*state_);
     }
     if (unsaved_) {
-        now.changed.assign(state_.subjects.size(), true);
+        now.changed.assign(state_->subjects.size(), true);
     }
-    indexed_ = index_ && index_->Save(state_, now.changed);
+    indexed_ = index_ && index_->Save(*state_, now.changed);
     unsaved_ = index_ && !indexed_;
-    return state_;
+    return *state_;
 }

@@ -22,7 +22,9 @@ public:
     // Lists every directory, takes every file's signature and reads what changed. `ready` is given the state as
     // soon as it is known, before the index is written.
     const ArchiveState& Refresh(const std::function<void(const ArchiveState&)>& ready = {});
-    const ArchiveState& State() const { return state_; }
+    const ArchiveState& State() const { return *state_; }
+    // The state as of the last Refresh, to keep while this archive goes on: a later Refresh makes a new one.
+    std::shared_ptr<const ArchiveState> Checked() const { return state_; }
 
     // Of the last Refresh: how many files were read, and whether an index took part.
     int FilesRead() const { return filesRead_; }
@@ -34,7 +36,7 @@ private:
     int threads_;
     std::unique_ptr<ArchiveIndex> index_;
     bool loaded_ = false;
-    ArchiveState state_;
+    std::shared_ptr<const ArchiveState> state_ = std::make_shared<const ArchiveState>();
     int filesRead_ = 0;
     bool indexed_ = false;
     bool unsaved_ = false; // a write failed: the next one writes every subject

@@ -49,7 +49,7 @@ FindPupilDialog::FindPupilDialog(const DataDirs& dirs, QWidget* parent, std::fun
     : QDialog(parent), dirs_(dirs), openCard_(std::move(openCard)), text_(new QLineEdit(this)),
       found_(new QTableWidget(0, 5, this)), status_(new QLabel(this)), checkerContext_(new QObject) {
     if (!openCard_) {
-        openCard_ = [this](const PupilName& name) { ShowPupilCard(this, dirs_, name); };
+        openCard_ = [this](const PupilName& name) { ShowPupilCard(this, dirs_, name, checked_); };
     }
     setWindowTitle(QStringLiteral("Найти ученика"));
     setModal(true);
@@ -115,9 +115,13 @@ void FindPupilDialog::Check() {
     }
     checking_ = true;
     QMetaObject::invokeMethod(checkerContext_, [this] {
-        const auto answer = [this](std::vector<PupilSummary> people, const QString& failure) {
+        const auto answer = [this](std::vector<PupilSummary> people, std::shared_ptr<const ArchiveState> checked,
+                                   const QString& failure) {
             QMetaObject::invokeMethod(
-                this, [this, people = std::move(people), failure]() mutable { TakeAnswer(std::move(people), failure); },
+                this,
+                [this, people = std::move(people), checked = std::move(checked), failure]() mutable {
+                    TakeAnswer(std::move(people), std::move(checked), failure);
+                },
                 Qt::QueuedConnection);
         };
         bool answered = false;
@@ -128,21 +132,23 @@ void FindPupilDialog::Check() {
             // The list is given as soon as the files are checked; the index is written after it.
             archive_->Refresh([&](const ArchiveState& archive) {
                 answered = true;
-                answer(SummarizePupils(archive), {});
+                answer(SummarizePupils(archive), archive_->Checked(), {});
             });
         } catch (const std::exception& error) {
             if (!answered) {
-                answer({}, QString::fromLocal8Bit(error.what()));
+                answer({}, nullptr, QString::fromLocal8Bit(error.what()));
             }
         }
     });
 }
 
-void FindPupilDialog::TakeAnswer(std::vector<PupilSummary> people, QString failure) {
+void FindPupilDialog::TakeAnswer(std::vector<PupilSummary> people, std::shared_ptr<const ArchiveState> checked,
+                                 QString failure) {
     checking_ = false;
     if (failure.isEmpty()) {
         answered_ = true;
         people_ = std::move(people);
+        checked_ = std::move(checked);
         folded_.clear();
         folded_.reserve(people_.size());
         for (const PupilSummary& pupil : people_) {

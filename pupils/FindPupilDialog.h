@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataDirs.h"
+#include "pupils/ArchiveState.h"
 #include "pupils/NameMatch.h"
 #include "pupils/PupilSummary.h"
 
@@ -23,7 +24,7 @@ class FindPupilDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // openCard opens a person's card; by default ShowPupilCard over the dialog.
+    // openCard opens a person's card; by default ShowPupilCard over the dialog, from the archive as last checked.
     FindPupilDialog(const DataDirs& dirs, QWidget* parent = nullptr,
                     std::function<void(const PupilName&)> openCard = {});
     ~FindPupilDialog() override;
@@ -44,7 +45,7 @@ signals:
 
 private:
     void Check();
-    void TakeAnswer(std::vector<PupilSummary> people, QString failure);
+    void TakeAnswer(std::vector<PupilSummary> people, std::shared_ptr<const ArchiveState> checked, QString failure);
     void Filter();
 
     DataDirs dirs_;
@@ -59,6 +60,7 @@ private:
     bool checkAgain_ = false;
     bool answered_ = false;
     std::vector<PupilSummary> people_;
+    std::shared_ptr<const ArchiveState> checked_; // what people_ was found in
     std::vector<FoldedName> folded_;
     std::vector<PupilSummary> shown_;
 };

@@ -22,6 +22,7 @@ struct CardFile {
     std::vector<CardRecord> records;
     TestRead read = TestRead::Whole;
     std::string failure;
+    bool gone = false; // removed since the archive was checked
 };
 
 QString TestName(const ArchiveSubject& subject, const ArchiveTest& test) {
@@ -40,8 +41,11 @@ QString Warning(const QString& test, TestRead read, const std::string& failure, 
 }
 
 void ReadFile(const fs::path& resultsDir, const PupilName& name, CardFile& file) {
-    const auto opened = ResultFile::Open(resultsDir / file.subject->dir / file.test->fileName);
+    const fs::path path = resultsDir / file.subject->dir / file.test->fileName;
+    const auto opened = ResultFile::Open(path);
     if (!opened) {
+        std::error_code error;
+        file.gone = fs::symlink_status(path, error).type() == fs::file_type::not_found;
         file.read = TestRead::NotOpened;
         return;
     }
@@ -84,23 +88,28 @@ PupilCard ReadPupilCard(const fs::path& resultsDir, const ArchiveState& archive,
     std::vector<CardFile> files;
     std::vector<const ArchiveSubject*> taken; // subjects with a test of the person
     for (const ArchiveSubject& subject : archive.subjects) {
-        bool any = false;
         for (const ArchiveTest& test : subject.tests) {
             if (std::any_of(test.people.begin(), test.people.end(),
                             [person](const PersonRecords& seen) { return seen.person == person; })) {
-                files.push_back({&subject, &test, {}, TestRead::Whole, {}});
-                any = true;
+                files.push_back({&subject, &test, {}, TestRead::Whole, {}, false});
             }
-        }
-        if (any) {
-            taken.push_back(&subject);
         }
     }
     ParallelFor(static_cast<int>(files.size()), threads,
                 [&](int index, int) { ReadFile(resultsDir, name, files[static_cast<std::size_t>(index)]); });
 
+    // Her subjects: those where a file of hers holds her now, or could not be read now.
     std::map<std::string, CardSubject> bySubject;
     for (CardFile& file : files) {
+        if (file.gone || (file.records.empty() && file.read == TestRead::Whole)) {
+            continue;
+        }
+        if (taken.empty() || taken.back() != file.subject) {
+            taken.push_back(file.subject);
+        }
+        if (file.records.empty()) {
+            continue;
+        }
         CardSubject& subject = bySubject[file.subject->subject];
         subject.subject = file.subject->subject;
         for (CardRecord& record : file.records) {
@@ -128,7 +137,7 @@ PupilCard ReadPupilCard(const fs::path& resultsDir, const ArchiveState& archive,
     for (const ArchiveSubject* subject : taken) {
         for (const ArchiveTest& test : subject->tests) {
             const auto mine = fileOf.find(&test);
-            if (mine != fileOf.end() && mine->second->read != TestRead::Whole) {
+            if (mine != fileOf.end() && mine->second->read != TestRead::Whole && !mine->second->gone) {
                 card.warnings << Warning(TestName(*subject, test), mine->second->read, mine->second->failure,
                                          static_cast<int>(mine->second->records.size()));
             } else if (mine == fileOf.end() && test.read != TestRead::Whole) {

@@ -18,6 +18,8 @@ struct CardRecord {
     std::int32_t questions = 0;
     std::int32_t correct = 0;
     std::uint8_t mark = 0;
+
+    bool operator==(const CardRecord&) const = default;
 };
 
 // The records of one subject (of any group: a pupil moves up a class), by date, then group.
@@ -25,6 +27,8 @@ struct CardSubject {
     std::string subject;
     std::vector<CardRecord> records;
     std::int64_t markSum = 0;
+
+    bool operator==(const CardSubject&) const = default;
 };
 
 // Every test of one person in the archive, read from the files when the card is made, subjects in byte order.
@@ -37,9 +41,13 @@ struct PupilCard {
 
     int Records() const;
     std::int64_t MarkSum() const;
+
+    bool operator==(const PupilCard&) const = default;
 };
 
-// The card of the person from the files the archive (just refreshed) names, each read again now.
+// The card of the person from the files the archive names, each read again now: a file changed since shows as
+// it is, one gone or no longer holding the person adds nothing. Only a file that gained the person since the
+// archive was checked is missed.
 PupilCard ReadPupilCard(const std::filesystem::path& resultsDir, const ArchiveState& archive, const PupilName& name,
                         int threads);
 

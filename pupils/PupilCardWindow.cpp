@@ -2,7 +2,7 @@
 
 #include "modules/OptionalModule.h"
 #include "print/PrinterTextDevice.h"
-#include "pupils/Archive.h"
+#include "pupils/CardSource.h"
 #include "pupils/MarksChart.h"
 #include "pupils/ParallelFor.h"
 #include "report/SaveResultsDialog.h"
@@ -12,6 +12,7 @@
 #include "ui/Handlers.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TableWindowButtons.h"
+#include "ui/WarningLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,9 +27,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -44,23 +47,32 @@ QTableWidget* ReadOnlyTable(int rows, int columns, const QString& name) {
     return table;
 }
 
-QTableWidget* CardTable(const TextGridModel& cells) {
-    QTableWidget* table = ReadOnlyTable(cells.RowCount() - 1, cells.ColCount(), QStringLiteral("Карточка ученика"));
-    table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+void FillCardTable(QTableWidget& table, const TextGridModel& cells) {
+    table.setRowCount(cells.RowCount() - 1);
     for (int col = 0; col < cells.ColCount(); ++col) {
-        table->setHorizontalHeaderItem(col, new QTableWidgetItem(DecodeCp1251(cells.Cell(col, 0))));
+        table.setHorizontalHeaderItem(col, new QTableWidgetItem(DecodeCp1251(cells.Cell(col, 0))));
         for (int row = 1; row < cells.RowCount(); ++row) {
-            table->setItem(row - 1, col, new QTableWidgetItem(DecodeCp1251(cells.Cell(col, row))));
+            table.setItem(row - 1, col, new QTableWidgetItem(DecodeCp1251(cells.Cell(col, row))));
         }
     }
-    table->resizeColumnsToContents();
+    table.resizeColumnsToContents();
+}
+
+QTableWidget* CardTable() {
+    QTableWidget* table = ReadOnlyTable(0, PupilCardOutput::kColumns, QStringLiteral("Карточка ученика"));
+    table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     return table;
 }
 
-QTableWidget* MeansTable(const PupilCard& card) {
-    QTableWidget* table =
-        ReadOnlyTable(static_cast<int>(card.subjects.size()) + 1, 3, QStringLiteral("Средняя оценка по предметам"));
+QTableWidget* MeansTable() {
+    QTableWidget* table = ReadOnlyTable(0, 3, QStringLiteral("Средняя оценка по предметам"));
     table->setHorizontalHeaderLabels({QStringLiteral("Предмет"), QStringLiteral("Записей"), QStringLiteral("Средняя")});
+    return table;
+}
+
+void FillMeansTable(QTableWidget& means, const PupilCard& card) {
+    QTableWidget* table = &means;
+    table->setRowCount(static_cast<int>(card.subjects.size()) + 1);
     const auto put = [table](int row, const QString& subject, int records, const QString& mean) {
         table->setItem(row, 0, new QTableWidgetItem(subject));
         table->setItem(row, 1, new QTableWidgetItem(QLocale().toString(records)));
@@ -73,7 +85,13 @@ QTableWidget* MeansTable(const PupilCard& card) {
     }
     put(row, QStringLiteral("Все предметы"), card.Records(), CardMeanText(card.MarkSum(), card.Records()));
     table->resizeColumnsToContents();
-    return table;
+}
+
+QString TitleText(const PupilCard& card) {
+    return QStringLiteral("%1: предметов %2, записей %3")
+        .arg(PupilFullName(card.name))
+        .arg(card.subjects.size())
+        .arg(card.Records());
 }
 
 // The chart from its module, or where the module cannot be had, a line saying why.
@@ -119,34 +137,28 @@ GradebookFormat FormatOfName(const QString& path) {
 PupilCardWindow::PupilCardWindow(PupilCard card, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      card_(std::move(card)), output_(card_), table_(CardTable(output_.Cells())), means_(MeansTable(card_)),
-      chart_(MarksChartOrNote(card_)), warnings_(new QPlainTextEdit(this)),
-      copy_(new QPushButton(QStringLiteral("Копировать"), this)),
+      card_(std::move(card)), output_(std::make_unique<PupilCardOutput>(card_)), title_(new QLabel(this)),
+      side_(nullptr), table_(CardTable()), means_(MeansTable()), chart_(MarksChartOrNote(card_)),
+      warnings_(new QPlainTextEdit(this)), copy_(new QPushButton(QStringLiteral("Копировать"), this)),
       save_(new QPushButton(QStringLiteral("Сохранить как…"), this)),
       print_(new QPushButton(QStringLiteral("Печать"), this)),
       close_(new QPushButton(QStringLiteral("Закрыть"), this)) {
-    const QString name = PupilFullName(card_.name);
-    setWindowTitle(QStringLiteral("Карточка ученика: %1").arg(name));
+    setWindowTitle(QStringLiteral("Карточка ученика: %1").arg(PupilFullName(card_.name)));
     setModal(true);
-    auto* title = new QLabel(
-        QStringLiteral("%1: предметов %2, записей %3").arg(name).arg(card_.subjects.size()).arg(card_.Records()), this);
-    title->setBuddy(table_);
-
-    warnings_->setReadOnly(true);
-    warnings_->setAccessibleName(QStringLiteral("Предупреждения"));
-    warnings_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    warnings_->setPlainText(card_.warnings.join(u'\n'));
-    warnings_->setMaximumHeight(warnings_->fontMetrics().lineSpacing() * 4 + 12);
-    warnings_->setVisible(!card_.warnings.isEmpty());
+    title_->setText(TitleText(card_));
+    title_->setBuddy(table_);
+    FillCardTable(*table_, output_->Cells());
+    FillMeansTable(*means_, card_);
+    ShowWarningLines(*warnings_, card_.warnings);
 
     auto* meansLabel = new QLabel(QStringLiteral("Средняя оценка по предметам:"), this);
     meansLabel->setBuddy(means_);
     auto* side = new QWidget(this);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(meansLabel);
-    sideLayout->addWidget(means_);
-    sideLayout->addWidget(chart_, 1);
+    side_ = new QVBoxLayout(side);
+    side_->setContentsMargins(0, 0, 0, 0);
+    side_->addWidget(meansLabel);
+    side_->addWidget(means_);
+    side_->addWidget(chart_, 1);
 
     auto* body = new QSplitter(this);
     body->addWidget(table_);
@@ -159,12 +171,70 @@ PupilCardWindow::PupilCardWindow(PupilCard card, QWidget* parent)
     bottom->addWidget(MakeButtons());
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
+    layout->addWidget(title_);
     layout->addWidget(body, 1);
     layout->addWidget(warnings_);
     layout->addLayout(bottom);
     resize(1100, 640);
     table_->setFocus();
+    connect(&check_, &QFutureWatcherBase::finished, this, &PupilCardWindow::TakeCheck);
+}
+
+PupilCardWindow::~PupilCardWindow() = default;
+
+void PupilCardWindow::CheckTree(const DataDirs& dirs, std::shared_ptr<const ArchiveState> listed) {
+    checking_ = true;
+    // The work holds copies only: the window may close before it ends.
+    check_.setFuture(QtConcurrent::run([dirs, listed = std::move(listed), name = card_.name] {
+        return RecheckedPupilCard(dirs, *listed, name, ArchiveThreads());
+    }));
+}
+
+void PupilCardWindow::TakeCheck() {
+    checking_ = false;
+    std::optional<PupilCard> now = check_.result();
+    const bool changed = now && !(*now == card_);
+    if (changed) {
+        ShowCard(std::move(*now));
+    }
+    emit TreeChecked(changed);
+}
+
+void PupilCardWindow::ShowCard(PupilCard card) {
+    const QModelIndex current = table_->currentIndex();
+    const QList<QTableWidgetSelectionRange> selected = table_->selectedRanges();
+    const int scroll = table_->verticalScrollBar()->value();
+
+    card_ = std::move(card);
+    output_ = std::make_unique<PupilCardOutput>(card_);
+    FillCardTable(*table_, output_->Cells());
+    FillMeansTable(*means_, card_);
+    QWidget* chart = MarksChartOrNote(card_);
+    delete side_->replaceWidget(chart_, chart);
+    const bool chartFocused = chart_->isAncestorOf(focusWidget()) || chart_ == focusWidget();
+    delete chart_;
+    chart_ = chart;
+    if (chartFocused) {
+        chart_->setFocus();
+    }
+    ShowWarningLines(*warnings_, card_.warnings);
+    title_->setText(TitleText(card_));
+
+    const int rows = table_->rowCount();
+    table_->clearSelection();
+    if (current.isValid() && rows > 0) {
+        table_->selectionModel()->setCurrentIndex(
+            table_->model()->index(std::min(current.row(), rows - 1), current.column()), QItemSelectionModel::NoUpdate);
+    }
+    for (const QTableWidgetSelectionRange& range : selected) {
+        if (range.topRow() < rows) {
+            table_->setRangeSelected(QTableWidgetSelectionRange(range.topRow(), range.leftColumn(),
+                                                                std::min(range.bottomRow(), rows - 1),
+                                                                range.rightColumn()),
+                                     true);
+        }
+    }
+    table_->verticalScrollBar()->setValue(scroll);
 }
 
 QWidget* PupilCardWindow::MakeButtons() {
@@ -174,7 +244,7 @@ QWidget* PupilCardWindow::MakeButtons() {
 
 void PupilCardWindow::Copy() {
     QApplication::clipboard()->setMimeData(
-        GridMimeData(output_.Cells(), table_->selectionModel()->selection()).release());
+        GridMimeData(output_->Cells(), table_->selectionModel()->selection()).release());
 }
 
 void PupilCardWindow::SaveAs() {
@@ -186,7 +256,7 @@ void PupilCardWindow::SaveAs() {
     WriteResult written;
     {
         const BusyScope busy;
-        written = output_.Write(FormatOfName(path), path);
+        written = output_->Write(FormatOfName(path), path);
     }
     if (!written.ok) {
         ShowWarning(
@@ -201,22 +271,25 @@ void PupilCardWindow::Print() {
         PrintFeedback feedback;
         feedback.keepAlive = &BusyScope::KeepPainting;
         const QPageLayout page = PupilCardOutput::Page(feedback.keepAlive);
-        printed = PrintLines(output_.Lines(page), page.orientation(), feedback);
+        printed = PrintLines(output_->Lines(page), page.orientation(), feedback);
     }
     if (!printed) {
         ShowWarning(QStringLiteral("Ошибка при печати."));
     }
 }
 
-void ShowPupilCard(QWidget* parent, const DataDirs& dirs, const PupilName& name) {
+void ShowPupilCard(QWidget* parent, const DataDirs& dirs, const PupilName& name,
+                   std::shared_ptr<const ArchiveState> checked) {
     std::optional<PupilCardWindow> window;
+    std::shared_ptr<const ArchiveState> listed;
     {
         const WaitCursor busy;
-        Archive archive(dirs);
-        const ArchiveState& state = archive.Refresh();
-        const auto results = dirs.ResultsDir();
-        window.emplace(results ? ReadPupilCard(*results, state, name, ArchiveThreads()) : PupilCard{name, {}, {}},
-                       parent);
+        OpenedCard opened = OpenPupilCard(dirs, name, std::move(checked));
+        listed = std::move(opened.listed);
+        window.emplace(std::move(opened.card), parent);
+    }
+    if (listed) {
+        window->CheckTree(dirs, std::move(listed));
     }
     window->exec();
 }

@@ -4,11 +4,16 @@
 #include "pupils/PupilCardOutput.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
+#include <memory>
+#include <optional>
 
 class DataDirs;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 // "Карточка ученика": every test of one person, by subject, in a window of its own: the table, the mean per
 // subject as a small table and as a chart of marks over time (what a screen reader reads is the tables and the
@@ -19,6 +24,7 @@ class PupilCardWindow : public QDialog {
 
 public:
     PupilCardWindow(PupilCard card, QWidget* parent = nullptr);
+    ~PupilCardWindow() override;
 
     const PupilCard& Card() const { return card_; }
     QTableWidget* Table() const { return table_; }
@@ -33,11 +39,26 @@ public:
     void SaveAs();
     void Print();
 
+    // Checks the whole tree again in a thread of the pool, from the archive the card was read from, and shows
+    // the card anew if the person's files or what they hold now differ from what it shows.
+    void CheckTree(const DataDirs& dirs, std::shared_ptr<const ArchiveState> listed);
+    bool Checking() const { return checking_; }
+    // Shows another card of the same person in place; the table keeps its current cell, selection and scroll
+    // as far as its rows reach.
+    void ShowCard(PupilCard card);
+
+signals:
+    // The check of the whole tree is done; `changed`: the card now shows what it found.
+    void TreeChecked(bool changed);
+
 private:
     QWidget* MakeButtons();
+    void TakeCheck();
 
     PupilCard card_;
-    PupilCardOutput output_;
+    std::unique_ptr<PupilCardOutput> output_;
+    QLabel* title_;
+    QVBoxLayout* side_;
     QTableWidget* table_;
     QTableWidget* means_;
     QWidget* chart_;
@@ -46,7 +67,12 @@ private:
     QPushButton* save_;
     QPushButton* print_;
     QPushButton* close_;
+    QFutureWatcher<std::optional<PupilCard>> check_;
+    bool checking_ = false;
 };
 
-// Reads the person's card from the files as they are now and shows it over the parent until it is closed.
-void ShowPupilCard(QWidget* parent, const DataDirs& dirs, const PupilName& name);
+// Reads the person's card from the files as they are now and shows it over the parent until it is closed. With
+// the archive a search has just checked (or else the tree's index) it opens from that list of the person's
+// files and checks the whole tree meanwhile; without either, it checks the tree before it opens.
+void ShowPupilCard(QWidget* parent, const DataDirs& dirs, const PupilName& name,
+                   std::shared_ptr<const ArchiveState> checked = nullptr);

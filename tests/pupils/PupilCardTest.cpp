@@ -5,6 +5,8 @@
 #include "pupils/PupilCardOutput.h"
 #include "text/Cp1251.h"
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -89,17 +91,94 @@ TEST_F(CardOfTree, NamesTheFilesOfHerSubjectsThatCouldNotBeReadAsTheGradebookDoe
     EXPECT_EQ(card.warnings, expected);
 }
 
-TEST_F(CardOfTree, ShowsTheFilesAsTheyAreWhenItIsMade) {
+// What happens to her file of 5А Химия between the search and the card.
+struct LaterChange {
+    const char* name;
+    std::function<void(const testkit::TreeWriter&)> change;
+    int records;
+    std::int64_t markSum;
+    std::vector<std::string> subjects;
+    QStringList warnings;
+};
+
+void PrintTo(const LaterChange& change, std::ostream* out) {
+    *out << change.name;
+}
+
+class CardAfterSearch : public ::testing::TestWithParam<LaterChange> {
+protected:
+    ArchiveFixture fixture;
+};
+
+TEST_P(CardAfterSearch, ReadsHerFilesAsTheyAreWhenItIsMade) {
+    const testkit::TreeWriter& tree = fixture.Tree();
     tree.Results("5А", "Физика", "1.09.2024", {Marked("Ли", 4)});
+    tree.Results("5А", "Химия", "1.09.2024", {Marked("Ли", 3), Marked("Ким", 5)});
     Archive archive(fixture.Dirs());
     const ArchiveState state = archive.Refresh();
-    // Rewritten after the search: the card reads the file again.
-    tree.Results("5А", "Физика", "1.09.2024", {Marked("Ли", 2), Marked("Ли", 3)});
+    GetParam().change(tree);
     const PupilCard card =
         ReadPupilCard(*fixture.Dirs().ResultsDir(), state, {Cp("Ли"), Cp("Анна"), Cp("Ильинична")}, 2);
-    EXPECT_EQ(card.Records(), 2);
-    EXPECT_EQ(card.MarkSum(), 5);
+    EXPECT_EQ(card.Records(), GetParam().records);
+    EXPECT_EQ(card.MarkSum(), GetParam().markSum);
+    std::vector<std::string> subjects;
+    for (const CardSubject& subject : card.subjects) {
+        subjects.push_back(DecodeCp1251(subject.subject).toStdString());
+    }
+    EXPECT_EQ(subjects, GetParam().subjects);
+    EXPECT_EQ(card.warnings, GetParam().warnings);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CardAfterSearch,
+    ::testing::Values(
+        LaterChange{"rewritten",
+                    [](const testkit::TreeWriter& tree) {
+                        tree.Results("5А", "Химия", "1.09.2024", {Marked("Ли", 2), Marked("Ли", 5)});
+                    },
+                    3,
+                    11,
+                    {"Физика", "Химия"},
+                    {}},
+        LaterChange{"removed",
+                    [](const testkit::TreeWriter& tree) { fs::remove(tree.Subject("5А", "Химия") / "1.09.2024.res"); },
+                    1,
+                    4,
+                    {"Физика"},
+                    {}},
+        LaterChange{
+            "no longer hers",
+            [](const testkit::TreeWriter& tree) { tree.Results("5А", "Химия", "1.09.2024", {Marked("Ким", 5)}); },
+            1,
+            4,
+            {"Физика"},
+            {}},
+        LaterChange{"cut short",
+                    [](const testkit::TreeWriter& tree) {
+                        auto bytes = testkit::TreeWriter::Concat({Marked("Ли", 5)});
+                        bytes.resize(bytes.size() + 3);
+                        testkit::TreeWriter::WriteBytes(tree.Subject("5А", "Химия") / "1.09.2024.res", bytes);
+                    },
+                    2,
+                    9,
+                    {"Физика", "Химия"},
+                    {QStringLiteral("5А, Химия, 1.09.2024: файл прочитан не до конца (Read beyond end of file), "
+                                    "показаны записи до ошибки: 1.")}},
+        LaterChange{"made unreadable",
+                    [](const testkit::TreeWriter& tree) {
+                        const fs::path file = tree.Subject("5А", "Химия") / "1.09.2024.res";
+                        fs::remove(file);
+                        fs::create_directory(file);
+                    },
+                    1,
+                    4,
+                    {"Физика"},
+                    {QStringLiteral("5А, Химия, 1.09.2024: ошибка открытия файла, результатов нет.")}}),
+    [](const ::testing::TestParamInfo<LaterChange>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST(PupilNamed, FindsTheOnePersonWhoseNamesReadAsTheText) {
     ArchiveState state;

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace fs = std::filesystem;
 using testkit::Cp;
 using testkit::Person;
 
@@ -141,6 +142,64 @@ TEST_F(PupilWindows, EachTypedLetterChecksTheFilesAgainAndADoubleClickOpensTheCa
     QTest::mouseDClick(dialog.Found()->viewport(), Qt::LeftButton, {}, second.center());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (PupilName{Cp("Ильина"), Cp("Ольга"), Cp("Ильич")}));
+}
+
+TEST_F(PupilWindows, ACardOpenedFromTheSearchShowsWhatTheCheckOfTheWholeTreeFindsAfterIt) {
+    Archive archive(fixture.Dirs());
+    archive.Refresh();
+    const std::shared_ptr<const ArchiveState> searched = archive.Checked();
+    const PupilName petrov{Cp("Петров"), Cp("Пётр"), Cp("Ильич")};
+    // After the search: a file of another group gains him; the card opens from the search's list of his files.
+    tree.Results("7В", "Химия", "1.10.2004", {Marked("Ильина", "Ольга", 5), Marked("Петров", "Пётр", 2)});
+    PupilCardWindow card(ReadPupilCard(*fixture.Dirs().ResultsDir(), *searched, petrov, 2));
+    card.show();
+    ASSERT_EQ(Column(*card.Table(), 0), (QStringList{"История", "История", "Физика", "Физика", "Все предметы"}));
+    card.Table()->setCurrentCell(2, 3);
+    QSignalSpy checked(&card, &PupilCardWindow::TreeChecked);
+    card.CheckTree(fixture.Dirs(), searched);
+    ASSERT_TRUE(checked.wait(30000));
+    EXPECT_TRUE(checked.front().front().toBool());
+    EXPECT_FALSE(card.Checking());
+    EXPECT_EQ(Column(*card.Table(), 0),
+              (QStringList{"История", "История", "Физика", "Физика", "Химия", "Химия", "Все предметы"}));
+    EXPECT_EQ(Column(*card.Means(), 1), (QStringList{"1", "1", "1", "3"}));
+    EXPECT_EQ(card.Card().Records(), 3);
+    // In place: the same cell stays current.
+    EXPECT_EQ(card.Table()->currentRow(), 2);
+    EXPECT_EQ(card.Table()->currentColumn(), 3);
+
+    // A check that finds the same leaves the card as it is.
+    QTableWidgetItem* shown = card.Table()->item(0, 0);
+    card.CheckTree(fixture.Dirs(), searched);
+    ASSERT_TRUE(checked.wait(30000));
+    EXPECT_FALSE(checked.back().front().toBool());
+    EXPECT_EQ(card.Table()->item(0, 0), shown);
+}
+
+TEST_F(PupilWindows, TheSearchOpensTheCardFromWhatItCheckedAndTheCardCatchesUpWithTheTree) {
+    FindPupilDialog dialog(fixture.Dirs());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Checking(); }));
+    TypeText(dialog.Text(), QStringLiteral("петров п"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Checking(); }));
+    ASSERT_EQ(dialog.Found()->rowCount(), 1);
+    // After the search: a file gains him, another of his is removed.
+    tree.Results("7В", "Химия", "1.10.2004", {Marked("Петров", "Пётр", 2)});
+    fs::remove(tree.Subject("6Б", "История") / "01.09.2004.res");
+    bool carded = false;
+    OnNextModal<PupilCardWindow>([&](PupilCardWindow* card) {
+        QSignalSpy checked(card, &PupilCardWindow::TreeChecked);
+        if (card->Checking()) {
+            EXPECT_TRUE(checked.wait(30000));
+        }
+        EXPECT_EQ(Column(*card->Table(), 0), (QStringList{"Физика", "Физика", "Химия", "Химия", "Все предметы"}));
+        EXPECT_FALSE(card->Warnings()->isVisible()) << card->Warnings()->toPlainText().toStdString();
+        carded = true;
+        QTest::keyClick(card, Qt::Key_Escape);
+    });
+    QTest::keyClick(dialog.Text(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return carded; }, 30000));
 }
 
 TEST_F(PupilWindows, TheCardNamesTheFilesThatCouldNotBeRead) {
