@@ -4,22 +4,31 @@
 //   the three names of every record, checked to find the same people;
 // - a search with the index after 1 % of the files changed: against a floor that stats every file, and against
 //   100 ms;
-// - a pupil's card of 1,500 records, the archive checked first: against a floor that reads that pupil's files
-//   and decodes them;
+// - both searches again over a private file server's share (a smaller school), against the same floors run
+//   over the share; without the Samba packages, root or /dev/fuse they are left out, and the reason is told;
+// - a pupil's card of 1,500 records, as long as its window waits when the search has just checked the
+//   archive: against a floor that reads that pupil's files and decodes them;
+// - one subject compared across its 30 groups: against a floor that reads those files and decodes them;
 // - the index's size on disk against the archive's.
 #include "bench/SideBySide.h"
 #include "pupils/Archive.h"
 #include "pupils/ArchiveIndex.h"
+#include "pupils/CardSource.h"
+#include "pupils/ClassComparison.h"
 #include "pupils/ParallelFor.h"
 #include "pupils/PupilCard.h"
 #include "pupils/PupilSummary.h"
 #include "testkit/Fixture.h"
+#include "tests/fileserver/support/SmbShare.h"
 
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -35,6 +44,11 @@ constexpr int kGroups = 30;
 constexpr int kSubjects = 15;
 constexpr int kPupils = 30;
 constexpr double kWarmGoalSeconds = 0.100;
+// Tests per subject: the whole school, the smoke run's tenth, and over the share.
+constexpr int kFullTests = 100;
+constexpr int kSmokeTests = 10;
+constexpr int kShareTests = 12;
+constexpr int kShareSmokeTests = 1;
 
 using Clock = std::chrono::steady_clock;
 
@@ -46,11 +60,26 @@ std::string GroupName(int group) {
     return std::to_string(5 + group % 7) + "-" + std::to_string(group);
 }
 
-// A generated archive and a cache of its own, both removed at the end.
+// Where a school's archive lies: a directory of the local disk, or a file server's share.
+enum class Where { Local, Share };
+
+// The caches of every school's index, removed at the end.
+const testkit::TempDir& Cache() {
+    static const testkit::TempDir cache;
+    return cache;
+}
+
+// A generated archive, removed at the end. Over a share its files are written on the server's side and read
+// through the mount.
 class School {
 public:
-    explicit School(int tests) : tests_(tests), tree_(dir_.Path()), dirs_(DataDirs::At(dir_.Path())) {
-        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache_.Path().string()));
+    School(int tests, Where where)
+        : tests_(tests), share_(where == Where::Share ? std::make_unique<sharetest::SmbShare>() : nullptr),
+          tree_(share_ ? share_->ServerDir() : dir_.Path()) {
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(Cache().Path().string()));
+        if (share_) {
+            share_->StartServer();
+        }
         static const char* const surnames[] = {"Иванов", "Петрова", "Сидоров", "Кузнецова", "Смирнов", "Попова"};
         std::mt19937 random(24);
         for (int group = 0; group < kGroups; ++group) {
@@ -76,6 +105,11 @@ public:
                 cardFiles_.push_back(file);
             }
         }
+        written_ = Clock::now();
+        if (share_) {
+            share_->Mount();
+        }
+        dirs_ = DataDirs::At(share_ ? share_->MountedDir() : dir_.Path());
     }
 
     const DataDirs& Dirs() const { return dirs_; }
@@ -90,10 +124,18 @@ public:
             fs::remove((file + QString::fromLatin1(suffix)).toStdString());
         }
     }
+    // How many files the last ChangeOnePercent rewrote.
+    int Changed() const { return changed_; }
+    // Waits until every file written so far is old enough to be trusted by its signature.
+    void Settle() const {
+        std::this_thread::sleep_until(written_ + std::chrono::nanoseconds(kFileClockTickNs) +
+                                      std::chrono::milliseconds(100));
+    }
     // Rewrites one file in a hundred in place, each with other marks; they are then left to settle.
     void ChangeOnePercent() {
         std::mt19937 random(static_cast<unsigned>(round_++));
-        for (std::size_t index = round_ % 100; index < files_.size(); index += 100) {
+        changed_ = 0;
+        for (std::size_t index = round_ % 100; index < files_.size(); index += 100, ++changed_) {
             const int fd = ::open(files_[index].c_str(), O_WRONLY | O_CLOEXEC);
             for (int pupil = 0; pupil < kPupils; ++pupil) {
                 const auto mark = static_cast<unsigned char>(2 + random() % 4);
@@ -103,26 +145,32 @@ public:
             }
             ::close(fd);
         }
-        std::this_thread::sleep_for(std::chrono::nanoseconds(kFileClockTickNs) + std::chrono::milliseconds(100));
+        written_ = Clock::now();
+        Settle();
     }
 
 private:
     int tests_;
     testkit::TempDir dir_;
-    testkit::TempDir cache_;
+    std::unique_ptr<sharetest::SmbShare> share_;
     testkit::TreeWriter tree_;
-    DataDirs dirs_;
+    DataDirs dirs_ = DataDirs::At({});
     std::vector<fs::path> files_;
     PupilName card_;
     std::vector<fs::path> cardFiles_;
     int round_ = 0;
+    int changed_ = 0;
+    Clock::time_point written_;
 };
 
-School& SchoolOf(int tests) {
-    static std::map<int, std::unique_ptr<School>> schools;
-    auto& school = schools[tests];
-    if (!school) {
-        school = std::make_unique<School>(tests);
+// One school of each size and place at a time: the last one asked for.
+School& SchoolOf(int tests, Where where = Where::Local) {
+    static std::unique_ptr<School> school;
+    static std::pair<int, Where> of;
+    if (!school || of != std::pair(tests, where)) {
+        school.reset();
+        school = std::make_unique<School>(tests, where);
+        of = {tests, where};
     }
     return *school;
 }
@@ -277,8 +325,85 @@ void SideBySideTimedBy(benchmark::State& state, std::int64_t n, double goal, Pre
     state.counters["goal"] = goal;
 }
 
-void FirstSearch(benchmark::State& state) {
-    School& school = SchoolOf(static_cast<int>(state.range(0)));
+// The people, tests, records, sum of marks and records per mark of each group of a subject, read with no
+// code of the program's: every file of the subject's directory of every group, read whole.
+struct GroupCounts {
+    int people = 0;
+    int tests = 0;
+    int records = 0;
+    std::int64_t markSum = 0;
+    std::map<int, int> perMark;
+
+    bool operator==(const GroupCounts&) const = default;
+};
+
+std::map<std::string, GroupCounts> CompareFloor(const fs::path& root, const std::string& subject, int threads) {
+    std::vector<std::string> groups;
+    std::vector<std::pair<std::size_t, std::string>> files;
+    if (DIR* stream = ::opendir(root.c_str())) {
+        while (const dirent* entry = ::readdir(stream)) {
+            if (entry->d_name[0] != '.') {
+                groups.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(stream);
+    }
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+        const std::string dir = root.string() + '/' + groups[group] + '/' + subject;
+        if (DIR* stream = ::opendir(dir.c_str())) {
+            while (const dirent* entry = ::readdir(stream)) {
+                if (entry->d_name[0] != '.') {
+                    files.emplace_back(group, dir + '/' + entry->d_name);
+                }
+            }
+            ::closedir(stream);
+        }
+    }
+    std::vector<GroupCounts> counts(groups.size());
+    std::vector<std::unordered_set<std::string>> people(groups.size());
+    std::vector<std::mutex> locks(groups.size());
+    OnThreads(files.size(), threads, [&](std::size_t item, int) {
+        thread_local std::vector<unsigned char> buffer(1 << 20);
+        const auto& [group, path] = files[item];
+        const std::size_t size = ReadWhole(path.c_str(), buffer);
+        std::vector<std::string> names;
+        std::map<int, int> perMark;
+        std::int64_t sum = 0;
+        for (std::size_t at = 0; at + 120 <= size; at += 120) {
+            names.push_back(Names(buffer.data() + at));
+            sum += buffer[at + 116];
+            ++perMark[buffer[at + 116]];
+        }
+        const std::lock_guard lock(locks[group]);
+        GroupCounts& mine = counts[group];
+        ++mine.tests;
+        mine.records += static_cast<int>(names.size());
+        mine.markSum += sum;
+        for (const auto& [mark, records] : perMark) {
+            mine.perMark[mark] += records;
+        }
+        people[group].insert(names.begin(), names.end());
+    });
+    std::map<std::string, GroupCounts> byGroup;
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+        if (counts[group].tests > 0) {
+            counts[group].people = static_cast<int>(people[group].size());
+            byGroup[groups[group]] = counts[group];
+        }
+    }
+    return byGroup;
+}
+
+std::map<std::string, GroupCounts> CountsOf(const ClassComparison& comparison) {
+    std::map<std::string, GroupCounts> byGroup;
+    for (const GroupFigures& group : comparison.groups) {
+        byGroup[group.group] = {group.people, group.tests, group.marks.records, group.marks.sum, group.recordsPerMark};
+    }
+    return byGroup;
+}
+
+void FirstSearch(benchmark::State& state, Where where) {
+    School& school = SchoolOf(static_cast<int>(state.range(0)), where);
     const int threads = ArchiveThreads();
     const std::set<std::string> expected = ReadEveryName(school.ResultsDir(), threads);
     school.RemoveIndex();
@@ -318,13 +443,13 @@ void FirstSearchWithIndexWritten(benchmark::State& state) {
 
 enum class Warm { AgainstStatFloor, Against100ms, WithIndexWritten };
 
-void WarmSearch(benchmark::State& state, Warm warm) {
+void WarmSearch(benchmark::State& state, Warm warm, Where where) {
     const bool againstGoal = warm == Warm::Against100ms;
-    School& school = SchoolOf(static_cast<int>(state.range(0)));
+    School& school = SchoolOf(static_cast<int>(state.range(0)), where);
     const int threads = ArchiveThreads();
     school.RemoveIndex();
     // Every file settled, as in a tree written more than a moment ago.
-    std::this_thread::sleep_for(std::chrono::nanoseconds(kFileClockTickNs) + std::chrono::milliseconds(100));
+    school.Settle();
     Archive(school.Dirs()).Refresh();
     int wrongReads = 0;
     if (StatEveryFile(school.ResultsDir(), threads) != school.Files().size()) {
@@ -349,8 +474,7 @@ void WarmSearch(benchmark::State& state, Warm warm) {
             if (warm == Warm::WithIndexWritten) {
                 seconds = SecondsSince(start);
             }
-            if (people != static_cast<std::size_t>(kGroups * kPupils) ||
-                archive.FilesRead() != static_cast<int>(school.Files().size() / 100)) {
+            if (people != static_cast<std::size_t>(kGroups * kPupils) || archive.FilesRead() != school.Changed()) {
                 wrongReads = archive.FilesRead();
             }
             return seconds;
@@ -367,31 +491,40 @@ void WarmSearch(benchmark::State& state, Warm warm) {
     }
 }
 
-void OpenCard(benchmark::State& state) {
+// Where the card's list of the person's files comes from.
+enum class CardFrom { Search, Index, TreeChecked };
+
+// The card as long as its window waits before it shows: from the archive the search has just checked, from
+// the index on disk (the report window's menu), or with the whole tree checked first (the command line).
+void OpenCard(benchmark::State& state, CardFrom from) {
     School& school = SchoolOf(static_cast<int>(state.range(0)));
     const int threads = ArchiveThreads();
     const PupilName& pupil = school.CardPupil();
     const std::string names = pupil.surname + '\0' + pupil.firstName + '\0' + pupil.patronymic + '\0';
-    Archive(school.Dirs()).Refresh();
+    Archive searched(school.Dirs());
+    searched.Refresh();
+    const std::shared_ptr<const ArchiveState> checked = searched.Checked();
+    const auto open = [&] {
+        if (from == CardFrom::TreeChecked) {
+            Archive archive(school.Dirs());
+            return ReadPupilCard(school.ResultsDir(), archive.Refresh(), pupil, threads);
+        }
+        OpenedCard opened = OpenPupilCard(school.Dirs(), pupil, from == CardFrom::Search ? checked : nullptr);
+        return opened.listed ? std::move(opened.card) : PupilCard{};
+    };
     int floorRecords = 0;
     const std::int64_t floorMarks = CardFloor(school.CardFiles(), names, threads, floorRecords);
-    {
-        Archive archive(school.Dirs());
-        const PupilCard card = ReadPupilCard(school.ResultsDir(), archive.Refresh(), pupil, threads);
-        if (card.Records() != floorRecords || card.MarkSum() != floorMarks ||
-            floorRecords != kSubjects * static_cast<int>(state.range(0))) {
-            state.SkipWithError("the card and the floor read different records");
-            return;
-        }
+    const PupilCard card = open();
+    if (card.Records() != floorRecords || card.MarkSum() != floorMarks ||
+        floorRecords != kSubjects * static_cast<int>(state.range(0))) {
+        state.SkipWithError("the card and the floor read different records");
+        return;
     }
     SideBySideTimedBy(
-        state, floorRecords, 2.0, [] {},
+        state, floorRecords, from == CardFrom::Search ? 2.0 : 0.0, [] {},
         [&] {
-            // As the window opens it: the archive checked against the files, then the pupil's files read.
             const auto start = Clock::now();
-            Archive archive(school.Dirs());
-            const PupilCard card = ReadPupilCard(school.ResultsDir(), archive.Refresh(), pupil, threads);
-            benchmark::DoNotOptimize(card.Records());
+            benchmark::DoNotOptimize(open().Records());
             return SecondsSince(start);
         },
         [&] {
@@ -400,32 +533,24 @@ void OpenCard(benchmark::State& state) {
         });
 }
 
-// The card's own part, from an archive checked just before: what the card costs beyond the check of the files.
-void CardFromCheckedArchive(benchmark::State& state) {
+void CompareSubject(benchmark::State& state) {
     School& school = SchoolOf(static_cast<int>(state.range(0)));
     const int threads = ArchiveThreads();
-    const PupilName& pupil = school.CardPupil();
-    const std::string names = pupil.surname + '\0' + pupil.firstName + '\0' + pupil.patronymic + '\0';
-    Archive archive(school.Dirs());
-    const ArchiveState checked = archive.Refresh();
-    int floorRecords = 0;
-    const std::int64_t floorMarks = CardFloor(school.CardFiles(), names, threads, floorRecords);
-    const PupilCard card = ReadPupilCard(school.ResultsDir(), checked, pupil, threads);
-    if (card.Records() != floorRecords || card.MarkSum() != floorMarks) {
-        state.SkipWithError("the card and the floor read different records");
+    const std::string subject = "Предмет0";
+    const std::map<std::string, GroupCounts> expected = CompareFloor(school.ResultsDir(), subject, threads);
+    if (expected.size() != static_cast<std::size_t>(kGroups) ||
+        CountsOf(CompareClasses(school.Dirs(), testkit::Cp(subject))) != expected) {
+        state.SkipWithError("the comparison and the floor read different figures");
         return;
     }
     SideBySideTimedBy(
-        state, floorRecords, 0, [] {},
+        state, static_cast<std::int64_t>(kGroups) * kPupils * state.range(0), 2.0, [] {},
         [&] {
             const auto start = Clock::now();
-            benchmark::DoNotOptimize(ReadPupilCard(school.ResultsDir(), checked, pupil, threads).Records());
+            benchmark::DoNotOptimize(CompareClasses(school.Dirs(), testkit::Cp(subject)).groups.size());
             return SecondsSince(start);
         },
-        [&] {
-            int records = 0;
-            benchmark::DoNotOptimize(CardFloor(school.CardFiles(), names, threads, records));
-        });
+        [&] { benchmark::DoNotOptimize(CompareFloor(school.ResultsDir(), subject, threads).size()); });
 }
 
 void IndexSize(benchmark::State& state) {
@@ -449,33 +574,43 @@ void IndexSize(benchmark::State& state) {
     ReportAmounts(state, school.Records(), index, archive, 0.5);
 }
 
-} // namespace
+// The smoke run's tenth of the archive takes one round of each: a warm round waits for its changes to settle.
+int Rounds(int tests, int full) {
+    return tests <= kSmokeTests ? 1 : full;
+}
 
-BENCHMARK(FirstSearch)->Arg(10)->Arg(100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(FirstSearchWithIndexWritten)
-    ->Arg(10)
-    ->Arg(100)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WarmSearch, AgainstStatFloor, Warm::AgainstStatFloor)
-    ->Arg(10)
-    ->Arg(100)
-    ->UseManualTime()
-    ->Iterations(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WarmSearch, Against100ms, Warm::Against100ms)
-    ->Arg(10)
-    ->Arg(100)
-    ->UseManualTime()
-    ->Iterations(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WarmSearch, WithIndexWritten, Warm::WithIndexWritten)
-    ->Arg(10)
-    ->Arg(100)
-    ->UseManualTime()
-    ->Iterations(4)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenCard)->Arg(10)->Arg(100)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(CardFromCheckedArchive)->Arg(10)->Arg(100)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(IndexSize)->Arg(10)->Arg(100)->Iterations(1);
+// In the order of the schools they use, so that each is written once.
+const bool registered = [] {
+    using benchmark::RegisterBenchmark;
+    for (const int tests : {kSmokeTests, kFullTests}) {
+        const auto timed = [tests](benchmark::internal::Benchmark* bench, int rounds) {
+            bench->Arg(tests)->UseManualTime()->Iterations(Rounds(tests, rounds))->Unit(benchmark::kMillisecond);
+        };
+        timed(RegisterBenchmark("FirstSearch", FirstSearch, Where::Local), 3);
+        timed(RegisterBenchmark("FirstSearchWithIndexWritten", FirstSearchWithIndexWritten), 3);
+        timed(RegisterBenchmark("WarmSearch/AgainstStatFloor", WarmSearch, Warm::AgainstStatFloor, Where::Local), 4);
+        timed(RegisterBenchmark("WarmSearch/Against100ms", WarmSearch, Warm::Against100ms, Where::Local), 4);
+        timed(RegisterBenchmark("WarmSearch/WithIndexWritten", WarmSearch, Warm::WithIndexWritten, Where::Local), 4);
+        timed(RegisterBenchmark("OpenCard/FromSearch", OpenCard, CardFrom::Search), 5);
+        timed(RegisterBenchmark("OpenCard/FromIndex", OpenCard, CardFrom::Index), 5);
+        timed(RegisterBenchmark("OpenCard/TreeCheckedFirst", OpenCard, CardFrom::TreeChecked), 5);
+        timed(RegisterBenchmark("CompareSubject", CompareSubject), 5);
+        RegisterBenchmark("IndexSize", IndexSize)->Arg(tests)->Iterations(1);
+    }
+    if (const auto why = sharetest::WhyNoShare()) {
+        std::fprintf(stderr, "PupilBench: nothing measured over a share: %s\n", why->c_str());
+        return true;
+    }
+    for (const int tests : {kShareSmokeTests, kShareTests}) {
+        const auto timed = [tests](benchmark::internal::Benchmark* bench, int rounds) {
+            bench->Arg(tests)->UseManualTime()->Iterations(rounds)->Unit(benchmark::kMillisecond);
+        };
+        timed(RegisterBenchmark("FirstSearchOverShare", FirstSearch, Where::Share), tests == kShareSmokeTests ? 1 : 3);
+        timed(
+            RegisterBenchmark("WarmSearchOverShare/AgainstStatFloor", WarmSearch, Warm::AgainstStatFloor, Where::Share),
+            tests == kShareSmokeTests ? 1 : 3);
+    }
+    return true;
+}();
+
+} // namespace

@@ -32,9 +32,10 @@ bool Dot(std::string_view& text) {
     return true;
 }
 
-// The date list sorts its items by Russian collation, equal ones kept in listing order.
+// The date list sorts its items by Russian collation, equal ones kept in listing order. One per thread: the
+// classes compared read their groups in parallel, and a collator sets itself up on its first use.
 const QCollator& DateListCollator() {
-    static const QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    thread_local const QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     return collator;
 }
 

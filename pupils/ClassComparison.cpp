@@ -3,6 +3,7 @@
 #include "data/NameList.h"
 #include "gradebook/Gradebook.h"
 #include "gradebook/TestDates.h"
+#include "pupils/ParallelFor.h"
 #include "text/Cp1251.h"
 
 #include <QCollator>
@@ -81,11 +82,16 @@ ClassComparison CompareClasses(const DataDirs& dirs, std::string_view subject) {
     std::stable_sort(groups.begin(), groups.end(), [&](const std::string& a, const std::string& b) {
         return collator.compare(DecodeCp1251(a), DecodeCp1251(b)) < 0;
     });
+    // Each group's files in a thread of their own, as the archive is read.
+    comparison.groups.resize(groups.size());
+    ParallelFor(static_cast<int>(groups.size()), ArchiveThreads(), [&](int index, int) {
+        std::string& group = groups[static_cast<std::size_t>(index)];
+        const Gradebook book = ReadGradebook(dirs, group, subject);
+        comparison.groups[static_cast<std::size_t>(index)] = FiguresOf(std::move(group), book);
+    });
     std::map<QDate, int> groupsOfDate;
     std::set<int> marks;
-    for (std::string& group : groups) {
-        const Gradebook book = ReadGradebook(dirs, group, subject);
-        GroupFigures& figures = comparison.groups.emplace_back(FiguresOf(std::move(group), book));
+    for (const GroupFigures& figures : comparison.groups) {
         for (const auto& [date, day] : figures.byDate) {
             ++groupsOfDate[date];
         }
