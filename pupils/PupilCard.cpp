@@ -85,16 +85,23 @@ PupilCard ReadPupilCard(const fs::path& resultsDir, const ArchiveState& archive,
         return card;
     }
     const int person = static_cast<int>(at - archive.people.begin());
-    std::vector<CardFile> files;
-    std::vector<const ArchiveSubject*> taken; // subjects with a test of the person
-    for (const ArchiveSubject& subject : archive.subjects) {
-        for (const ArchiveTest& test : subject.tests) {
+    // The person's tests, looked for in parallel: the archive's lists of people are most of what is gone through.
+    std::vector<std::vector<const ArchiveTest*>> hers(archive.subjects.size());
+    ParallelFor(static_cast<int>(archive.subjects.size()), threads, [&](int index, int) {
+        for (const ArchiveTest& test : archive.subjects[static_cast<std::size_t>(index)].tests) {
             if (std::any_of(test.people.begin(), test.people.end(),
                             [person](const PersonRecords& seen) { return seen.person == person; })) {
-                files.push_back({&subject, &test, {}, TestRead::Whole, {}, false});
+                hers[static_cast<std::size_t>(index)].push_back(&test);
             }
         }
+    });
+    std::vector<CardFile> files;
+    for (std::size_t index = 0; index < hers.size(); ++index) {
+        for (const ArchiveTest* test : hers[index]) {
+            files.push_back({&archive.subjects[index], test, {}, TestRead::Whole, {}, false});
+        }
     }
+    std::vector<const ArchiveSubject*> taken; // subjects with a test of the person
     ParallelFor(static_cast<int>(files.size()), threads,
                 [&](int index, int) { ReadFile(resultsDir, name, files[static_cast<std::size_t>(index)]); });
 
