@@ -4,6 +4,8 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace named_temporaries {
@@ -14,14 +16,13 @@ enum State : int { kFree, kClaimed, kPublished };
 
 struct Slot {
     std::atomic<int> state{kFree};
+    bool folder = false;
     char path[PATH_MAX] = {};
 };
 
 std::array<Slot, 8> slots;
 
-} // namespace
-
-bool Add(const char* path) {
+bool List(const char* path, bool folder) {
     if (std::strlen(path) >= PATH_MAX) {
         return false;
     }
@@ -29,11 +30,22 @@ bool Add(const char* path) {
         int expected = kFree;
         if (slot.state.compare_exchange_strong(expected, kClaimed)) {
             std::strcpy(slot.path, path);
+            slot.folder = folder;
             slot.state.store(kPublished);
             return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool Add(const char* path) {
+    return List(path, false);
+}
+
+bool AddFolder(const char* path) {
+    return List(path, true);
 }
 
 void Remove(const char* path) {
@@ -45,11 +57,35 @@ void Remove(const char* path) {
     }
 }
 
+void RemoveFolderAndItsFiles(const char* path) {
+    // getdents64 rather than readdir: no allocation, so a signal handler may call it.
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        alignas(8) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::getdents64(folder, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+                    ::unlinkat(folder, entry->d_name, 0);
+                }
+                at += entry->d_reclen;
+            }
+        }
+        ::close(folder);
+    }
+    ::rmdir(path);
+}
+
 void RemoveAllAndCloseFiles() {
     ::close_range(3, ~0U, 0);
     for (Slot& slot : slots) {
         if (slot.state.load() == kPublished) {
-            ::unlink(slot.path);
+            if (slot.folder) {
+                RemoveFolderAndItsFiles(slot.path);
+            } else {
+                ::unlink(slot.path);
+            }
         }
     }
 }

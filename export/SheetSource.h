@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -23,8 +24,9 @@ public:
     virtual std::optional<QTime> Time(int col, int row) const = 0;
 };
 
-// The module's one function: writes the table as a workbook at path; false with the reason when it
-// could not.
-using WriteSheetFunction = bool (*)(const SheetSource& table, const QString& path, QString& reason);
+// The module's one function: writes the table as a workbook at path, keeping the library's own temporary files in
+// scratchFolder; false with the reason when it could not.
+using WriteSheetFunction = bool (*)(const SheetSource& table, const QString& path, const QByteArray& scratchFolder,
+                                    QString& reason);
 inline constexpr const char* kSheetModule = "vedator-xlsx.so";
 inline constexpr const char* kWriteSheet = "vedator_write_sheet";

@@ -1,6 +1,7 @@
 #include "export/XlsxWriter.h"
 
 #include "export/CellText.h"
+#include "export/ScratchFolder.h"
 #include "export/SheetSource.h"
 #include "modules/OptionalModule.h"
 
@@ -82,8 +83,10 @@ WriteResult WriteXlsxFile(const ExportTable& table, const QString& path) {
                                    QStringLiteral("the spreadsheet module could not be loaded: %1").arg(error));
     }
     const TableSheet sheet(table);
+    // Without one (no usable temporary folder), the library looks for a place of its own.
+    const ScratchFolder scratch;
     return WriteBeside(path, [&](const QString& temporary) {
         QString reason;
-        return write(sheet, temporary, reason) ? WriteResult{} : WriteResult::Failed(reason);
+        return write(sheet, temporary, scratch.Path(), reason) ? WriteResult{} : WriteResult::Failed(reason);
     });
 }

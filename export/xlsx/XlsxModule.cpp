@@ -93,12 +93,15 @@ lxw_error WriteCell(lxw_worksheet* sheet, lxw_row_t at, lxw_col_t col, const She
 }
 
 // A failure of the file itself (a full disk, say) leaves errno's value in systemError.
-bool WriteWorkbook(const SheetSource& table, const QString& path, QString& reason, int& systemError) {
+bool WriteWorkbook(const SheetSource& table, const QString& path, const QByteArray& scratchFolder, QString& reason,
+                   int& systemError) {
     if (static_cast<lxw_row_t>(table.Rows()) > kSheetRows - kFirstDataRow) {
         return Failed(reason, QStringLiteral("a sheet holds at most %1 rows").arg(kSheetRows - kFirstDataRow));
     }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows are written in order, so none need to stay in memory
+    QByteArray tmpdir = scratchFolder;
+    options.tmpdir = tmpdir.isEmpty() ? nullptr : tmpdir.data();
     const QByteArray fileName = path.toLocal8Bit();
     std::unique_ptr<lxw_workbook, WorkbookDeleter> workbook(workbook_new_opt(fileName.constData(), &options));
     if (!workbook) {
@@ -153,14 +156,14 @@ VEDATOR_DEFINE_MODULE_TAG(VEDATOR_MODULE_TAG)
 extern "C" {
 
 __attribute__((visibility("default"))) bool vedator_write_sheet(const SheetSource& table, const QString& path,
-                                                                QString& reason) {
+                                                                const QByteArray& scratchFolder, QString& reason) {
     int systemError = 0;
     {
         const CNumbersOnThisThread cNumbers;
         if (!cNumbers.Active()) {
             return Failed(reason, QStringLiteral("the C locale is not available"));
         }
-        if (WriteWorkbook(table, path, reason, systemError)) {
+        if (WriteWorkbook(table, path, scratchFolder, reason, systemError)) {
             return true;
         }
     }

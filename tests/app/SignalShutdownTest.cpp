@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -147,12 +148,17 @@ TEST(SignalShutdown, EndsWithinSecondsWhateverHoldsTheProgram) {
 }
 
 // A file being saved under a name of its own (onto a share, which keeps no file without one) when the program
-// has to end in the middle of the save is removed first, open as it is; an earlier file stays.
+// has to end in the middle of the save is removed first, open as it is; an earlier file stays. So is the scratch
+// folder of the spreadsheet library, with a file it has just made and not yet unlinked.
 TEST(SignalShutdown, EndingInTheMiddleOfASaveLeavesNoNamedFileBehind) {
     if (qEnvironmentVariableIsSet(kChildVariable)) {
         const QByteArray path = qgetenv(kChildVariable);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         named_temporaries::Add(path.constData());
+        const QByteArray scratch = path + "-scratch";
+        named_temporaries::AddFolder(scratch.constData());
+        ::mkdir(scratch.constData(), 0700);
+        std::ofstream(scratch.toStdString() + "/tmp.Ab12Cd34Ef") << "part";
         RunHolding([fd] {
             [[maybe_unused]] const ssize_t written = ::write(fd, "half", 4);
             std::this_thread::sleep_for(std::chrono::seconds(30));
@@ -167,6 +173,7 @@ TEST(SignalShutdown, EndingInTheMiddleOfASaveLeavesNoNamedFileBehind) {
     ASSERT_GE(child.SignalAndTimeTheEnd(SIGTERM), 0) << "still running 30 s after the signal";
     EXPECT_EQ(child.Process().exitCode(), 128 + SIGTERM);
     EXPECT_FALSE(std::filesystem::exists(hidden));
+    EXPECT_FALSE(std::filesystem::exists(hidden.string() + "-scratch"));
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "итог.pdf"));
 }
 

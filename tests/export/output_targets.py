@@ -151,6 +151,10 @@ class Targets(unittest.TestCase):
         # Enough records that the file is written for a while.
         subject = self.data / "Результаты" / "5А" / "Физика"
         (subject / "большой.res").write_bytes(b"".join(record(f"Фамилия{i:06}") for i in range(150000)))
+        # The spreadsheet library names its temporary files and unlinks them only once open: they go in a
+        # folder of ours, which a signal removes too.
+        temporary = self.root / "tmp"
+        temporary.mkdir()
         cases = [(number, fmt) for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT) for fmt in ("xlsx", "pdf")]
         for index, (number, fmt) in enumerate(cases):
             locale = LOCALES[index % len(LOCALES)]
@@ -161,8 +165,8 @@ class Targets(unittest.TestCase):
                 output.write_bytes(b"earlier")
                 process = subprocess.Popen(
                     [PROGRAM, "--data", str(self.data), "--export", "5А", "Физика", "большой", "--format", fmt,
-                     "--output", str(output)], env=environment(locale), stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE)
+                     "--output", str(output)], env={**environment(locale), "TMPDIR": str(temporary)},
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 try:
                     self.assertTrue(self.wait_until_writing(process.pid), "the export never began to write")
                     process.send_signal(number)
@@ -174,6 +178,8 @@ class Targets(unittest.TestCase):
                 self.assertOnlyOurLines(stderr)
                 self.assertEqual(sorted(p.name for p in self.out.iterdir()), [output.name])
                 self.assertEqual(output.read_bytes(), b"earlier")
+                # Qt makes a runtime folder there when XDG_RUNTIME_DIR is unset, to stay.
+                self.assertEqual(sorted(p.name for p in temporary.iterdir() if not p.name.startswith("runtime-")), [])
 
     def wait_until_writing(self, pid):
         """Whether the process came to hold a file of the output folder open (named or not)."""
