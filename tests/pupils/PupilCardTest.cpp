@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 
 #include "pupils/Archive.h"
+#include "pupils/CardSource.h"
 #include "pupils/PupilCard.h"
 #include "pupils/PupilCardOutput.h"
 #include "text/Cp1251.h"
@@ -179,6 +180,36 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// Where the card takes the list of her files from: what the search checked, or else the index as last written;
+// with neither, from a check of the whole tree, which finds a file that has gained her since.
+TEST(OpenPupilCard, TakesHerFilesFromTheSearchOrTheIndexElseChecksTheTree) {
+    const PupilName li{Cp("Ли"), Cp("Анна"), Cp("Ильинична")};
+    for (const char* from : {"search", "index", "nothing"}) {
+        SCOPED_TRACE(from);
+        ArchiveFixture fixture;
+        fixture.Tree().Results("5А", "Физика", "1.09.2024", {Marked("Ли", 4)});
+        std::shared_ptr<const ArchiveState> searched;
+        if (std::string(from) != "nothing") {
+            Archive archive(fixture.Dirs());
+            archive.Refresh();
+            searched = archive.Checked();
+        }
+        fixture.Tree().Results("6А", "Химия", "2.09.2024", {Marked("Ли", 5)});
+        const OpenedCard opened = OpenPupilCard(fixture.Dirs(), li, std::string(from) == "search" ? searched : nullptr);
+        if (std::string(from) == "nothing") {
+            EXPECT_EQ(opened.listed, nullptr);
+            EXPECT_EQ(opened.card.Records(), 2);
+        } else {
+            ASSERT_NE(opened.listed, nullptr);
+            EXPECT_EQ(opened.card.Records(), 1) << "the file gained later waits for the check of the tree";
+            const std::optional<PupilCard> rechecked = RecheckedPupilCard(fixture.Dirs(), *opened.listed, li, 2);
+            ASSERT_TRUE(rechecked.has_value());
+            EXPECT_EQ(rechecked->Records(), 2);
+            EXPECT_EQ(rechecked->MarkSum(), 9);
+        }
+    }
+}
 
 TEST(PupilNamed, FindsTheOnePersonWhoseNamesReadAsTheText) {
     ArchiveState state;
