@@ -22,13 +22,14 @@
 #include "tests/fileserver/support/SmbShare.h"
 
 #include <QString>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
-#include <mutex>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -217,9 +218,21 @@ template <class Work> void OnThreads(std::size_t items, int threads, Work work) 
 // Reads the file whole into the buffer; its size.
 std::size_t ReadWhole(const char* path, std::vector<unsigned char>& buffer) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    // One byte more than the size: a file that grew meanwhile still reads to its end.
+    if (buffer.size() <= static_cast<std::size_t>(info.st_size)) {
+        buffer.resize(static_cast<std::size_t>(info.st_size) + 1);
+    }
     std::size_t size = 0;
-    for (ssize_t got; fd >= 0 && (got = ::read(fd, buffer.data() + size, buffer.size() - size)) > 0;) {
+    for (ssize_t got; (got = ::read(fd, buffer.data() + size, buffer.size() - size)) > 0;) {
         size += static_cast<std::size_t>(got);
+        if (size == buffer.size()) {
+            buffer.resize(size * 2);
+        }
     }
     ::close(fd);
     return size;
@@ -240,7 +253,7 @@ std::set<std::string> ReadEveryName(const fs::path& root, int threads) {
     const std::vector<std::string> files = ListFiles(root);
     std::vector<std::unordered_set<std::string>> found(static_cast<std::size_t>(threads));
     OnThreads(files.size(), threads, [&](std::size_t item, int thread) {
-        thread_local std::vector<unsigned char> buffer(1 << 20);
+        thread_local std::vector<unsigned char> buffer;
         const std::size_t size = ReadWhole(files[item].c_str(), buffer);
         auto& people = found[static_cast<std::size_t>(thread)];
         for (std::size_t at = 0; at + 120 <= size; at += 120) {
@@ -275,19 +288,36 @@ std::size_t StatEveryFile(const fs::path& root, int threads) {
     return regular;
 }
 
+// Whether the record's three names are those of `names` (as Names() joins them), compared where they lie.
+bool HasNames(const unsigned char* record, std::string_view names) {
+    for (const std::size_t at : {8u, 39u, 70u}) {
+        const std::size_t length = std::min<std::size_t>(record[at], at == 70 ? 37 : 30);
+        if (names.size() <= length || names[length] != '\0' ||
+            std::memcmp(names.data(), record + at + 1, length) != 0) {
+            return false;
+        }
+        names.remove_prefix(length + 1);
+    }
+    return names.empty();
+}
+
 // The marks of one person, read from their files.
 std::int64_t CardFloor(const std::vector<fs::path>& files, const std::string& names, int threads, int& records) {
     std::atomic<std::int64_t> marks{0};
     std::atomic<int> found{0};
     OnThreads(files.size(), threads, [&](std::size_t item, int) {
-        thread_local std::vector<unsigned char> buffer(1 << 20);
+        thread_local std::vector<unsigned char> buffer;
         const std::size_t size = ReadWhole(files[item].c_str(), buffer);
+        std::int64_t fileMarks = 0;
+        int fileRecords = 0;
         for (std::size_t at = 0; at + 120 <= size; at += 120) {
-            if (Names(buffer.data() + at) == names) {
-                marks += buffer[at + 116];
-                ++found;
+            if (HasNames(buffer.data() + at, names)) {
+                fileMarks += buffer[at + 116];
+                ++fileRecords;
             }
         }
+        marks += fileMarks;
+        found += fileRecords;
     });
     records = found;
     return marks;
@@ -337,9 +367,13 @@ struct GroupCounts {
     bool operator==(const GroupCounts&) const = default;
 };
 
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 std::map<std::string, GroupCounts> CompareFloor(const fs::path& root, const std::string& subject, int threads) {
     std::vector<std::string> groups;
-    std::vector<std::pair<std::size_t, std::string>> files;
     if (DIR* stream = ::opendir(root.c_str())) {
         while (const dirent* entry = ::readdir(stream)) {
             if (entry->d_name[0] != '.') {
@@ -348,46 +382,54 @@ std::map<std::string, GroupCounts> CompareFloor(const fs::path& root, const std:
         }
         ::closedir(stream);
     }
-    for (std::size_t group = 0; group < groups.size(); ++group) {
-        const std::string dir = root.string() + '/' + groups[group] + '/' + subject;
-        if (DIR* stream = ::opendir(dir.c_str())) {
-            while (const dirent* entry = ::readdir(stream)) {
-                if (entry->d_name[0] != '.') {
-                    files.emplace_back(group, dir + '/' + entry->d_name);
-                }
-            }
-            ::closedir(stream);
-        }
-    }
+    // A group's directory listed and its files read by one thread.
     std::vector<GroupCounts> counts(groups.size());
-    std::vector<std::unordered_set<std::string>> people(groups.size());
-    std::vector<std::mutex> locks(groups.size());
-    OnThreads(files.size(), threads, [&](std::size_t item, int) {
-        thread_local std::vector<unsigned char> buffer(1 << 20);
-        const auto& [group, path] = files[item];
-        const std::size_t size = ReadWhole(path.c_str(), buffer);
-        std::vector<std::string> names;
-        std::map<int, int> perMark;
-        std::int64_t sum = 0;
-        for (std::size_t at = 0; at + 120 <= size; at += 120) {
-            names.push_back(Names(buffer.data() + at));
-            sum += buffer[at + 116];
-            ++perMark[buffer[at + 116]];
+    OnThreads(groups.size(), threads, [&](std::size_t group, int) {
+        thread_local std::vector<unsigned char> buffer;
+        const std::string dir = root.string() + '/' + groups[group] + '/' + subject;
+        DIR* stream = ::opendir(dir.c_str());
+        if (stream == nullptr) {
+            return;
         }
-        const std::lock_guard lock(locks[group]);
         GroupCounts& mine = counts[group];
-        ++mine.tests;
-        mine.records += static_cast<int>(names.size());
-        mine.markSum += sum;
-        for (const auto& [mark, records] : perMark) {
-            mine.perMark[mark] += records;
+        std::array<int, 256> perMark{};
+        std::unordered_set<std::string, NameHash, std::equal_to<>> people;
+        while (const dirent* entry = ::readdir(stream)) {
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            const std::size_t size = ReadWhole((dir + '/' + entry->d_name).c_str(), buffer);
+            ++mine.tests;
+            for (std::size_t at = 0; at + 120 <= size; at += 120) {
+                // The names copied only for a person not met before.
+                char key[100];
+                std::size_t length = 0;
+                for (const std::size_t field : {8u, 39u, 70u}) {
+                    const std::size_t bytes = std::min<std::size_t>(buffer[at + field], field == 70 ? 37 : 30);
+                    std::memcpy(key + length, buffer.data() + at + field + 1, bytes);
+                    length += bytes;
+                    key[length++] = '\0';
+                }
+                const std::string_view name(key, length);
+                if (people.find(name) == people.end()) {
+                    people.emplace(name);
+                }
+                ++mine.records;
+                mine.markSum += buffer[at + 116];
+                ++perMark[buffer[at + 116]];
+            }
         }
-        people[group].insert(names.begin(), names.end());
+        ::closedir(stream);
+        mine.people = static_cast<int>(people.size());
+        for (std::size_t mark = 0; mark < perMark.size(); ++mark) {
+            if (perMark[mark] > 0) {
+                mine.perMark[static_cast<int>(mark)] = perMark[mark];
+            }
+        }
     });
     std::map<std::string, GroupCounts> byGroup;
     for (std::size_t group = 0; group < groups.size(); ++group) {
         if (counts[group].tests > 0) {
-            counts[group].people = static_cast<int>(people[group].size());
             byGroup[groups[group]] = counts[group];
         }
     }

@@ -30,12 +30,14 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const QString kNoData = QStringLiteral("нет данных");
+constexpr int kBusyRetryMs = 100;
 
 QTableWidget* ReadOnlyTable(int rows, int columns, const QString& name) {
     auto* table = new QTableWidget(rows, columns);
@@ -191,6 +193,11 @@ void PupilCardWindow::CheckTree(const DataDirs& dirs, std::shared_ptr<const Arch
 }
 
 void PupilCardWindow::TakeCheck() {
+    // Never under a save or a print of what the card shows, which let the window repaint meanwhile.
+    if (BusyScope::Active()) {
+        QTimer::singleShot(kBusyRetryMs, this, &PupilCardWindow::TakeCheck);
+        return;
+    }
     checking_ = false;
     std::optional<PupilCard> now = check_.result();
     const bool changed = now && !(*now == card_);
