@@ -238,26 +238,44 @@ std::size_t ReadWhole(const char* path, std::vector<unsigned char>& buffer) {
     return size;
 }
 
-std::string Names(const unsigned char* record) {
-    std::string key;
-    for (const std::size_t at : {8u, 39u, 70u}) {
-        key.append(reinterpret_cast<const char*>(record + at + 1),
-                   std::min<std::size_t>(record[at], at == 70 ? 37 : 30));
-        key.push_back('\0');
+// The three names of a record, each followed by a zero byte, on the stack: copied to the heap only for a
+// person not met before.
+class NameKey {
+public:
+    explicit NameKey(const unsigned char* record) {
+        for (const std::size_t at : {8u, 39u, 70u}) {
+            const std::size_t bytes = std::min<std::size_t>(record[at], at == 70 ? 37 : 30);
+            std::memcpy(key_ + length_, record + at + 1, bytes);
+            length_ += bytes;
+            key_[length_++] = '\0';
+        }
     }
-    return key;
-}
+    std::string_view View() const { return {key_, length_}; }
+
+private:
+    char key_[100];
+    std::size_t length_ = 0;
+};
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
 
 // Every person of the tree, read by as many threads as the program uses, with no code of the program's.
 std::set<std::string> ReadEveryName(const fs::path& root, int threads) {
     const std::vector<std::string> files = ListFiles(root);
-    std::vector<std::unordered_set<std::string>> found(static_cast<std::size_t>(threads));
+    std::vector<NameSet> found(static_cast<std::size_t>(threads));
     OnThreads(files.size(), threads, [&](std::size_t item, int thread) {
         thread_local std::vector<unsigned char> buffer;
         const std::size_t size = ReadWhole(files[item].c_str(), buffer);
         auto& people = found[static_cast<std::size_t>(thread)];
         for (std::size_t at = 0; at + 120 <= size; at += 120) {
-            people.insert(Names(buffer.data() + at));
+            const NameKey key(buffer.data() + at);
+            if (people.find(key.View()) == people.end()) {
+                people.emplace(key.View());
+            }
         }
     });
     std::set<std::string> all;
@@ -288,7 +306,7 @@ std::size_t StatEveryFile(const fs::path& root, int threads) {
     return regular;
 }
 
-// Whether the record's three names are those of `names` (as Names() joins them), compared where they lie.
+// Whether the record's three names are those of `names` (each followed by a zero byte), compared where they lie.
 bool HasNames(const unsigned char* record, std::string_view names) {
     for (const std::size_t at : {8u, 39u, 70u}) {
         const std::size_t length = std::min<std::size_t>(record[at], at == 70 ? 37 : 30);
@@ -367,11 +385,6 @@ struct GroupCounts {
     bool operator==(const GroupCounts&) const = default;
 };
 
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
 std::map<std::string, GroupCounts> CompareFloor(const fs::path& root, const std::string& subject, int threads) {
     std::vector<std::string> groups;
     if (DIR* stream = ::opendir(root.c_str())) {
@@ -393,7 +406,7 @@ std::map<std::string, GroupCounts> CompareFloor(const fs::path& root, const std:
         }
         GroupCounts& mine = counts[group];
         std::array<int, 256> perMark{};
-        std::unordered_set<std::string, NameHash, std::equal_to<>> people;
+        NameSet people;
         while (const dirent* entry = ::readdir(stream)) {
             if (entry->d_name[0] == '.') {
                 continue;
@@ -401,18 +414,9 @@ std::map<std::string, GroupCounts> CompareFloor(const fs::path& root, const std:
             const std::size_t size = ReadWhole((dir + '/' + entry->d_name).c_str(), buffer);
             ++mine.tests;
             for (std::size_t at = 0; at + 120 <= size; at += 120) {
-                // The names copied only for a person not met before.
-                char key[100];
-                std::size_t length = 0;
-                for (const std::size_t field : {8u, 39u, 70u}) {
-                    const std::size_t bytes = std::min<std::size_t>(buffer[at + field], field == 70 ? 37 : 30);
-                    std::memcpy(key + length, buffer.data() + at + field + 1, bytes);
-                    length += bytes;
-                    key[length++] = '\0';
-                }
-                const std::string_view name(key, length);
-                if (people.find(name) == people.end()) {
-                    people.emplace(name);
+                const NameKey key(buffer.data() + at);
+                if (people.find(key.View()) == people.end()) {
+                    people.emplace(key.View());
                 }
                 ++mine.records;
                 mine.markSum += buffer[at + 116];
