@@ -176,29 +176,6 @@ School& SchoolOf(int tests, Where where = Where::Local) {
     return *school;
 }
 
-// The floor's own walk: every regular file three levels below the results directory.
-std::vector<std::string> ListFiles(const fs::path& root) {
-    std::vector<std::string> files;
-    const auto list = [](const std::string& dir, auto&& visit) {
-        DIR* stream = ::opendir(dir.c_str());
-        if (stream == nullptr) {
-            return;
-        }
-        while (const dirent* entry = ::readdir(stream)) {
-            if (entry->d_name[0] != '.') {
-                visit(dir + '/' + entry->d_name);
-            }
-        }
-        ::closedir(stream);
-    };
-    list(root.string(), [&](const std::string& group) {
-        list(group, [&](const std::string& subject) {
-            list(subject, [&](const std::string& file) { files.push_back(file); });
-        });
-    });
-    return files;
-}
-
 // Splits the items over the threads, each taking every threads-th one.
 template <class Work> void OnThreads(std::size_t items, int threads, Work work) {
     std::vector<std::thread> pool;
@@ -213,6 +190,35 @@ template <class Work> void OnThreads(std::size_t items, int threads, Work work) 
     for (std::thread& thread : pool) {
         thread.join();
     }
+}
+
+// Every entry of the directory but "." and "..", each as a path.
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> entries;
+    if (DIR* stream = ::opendir(dir.c_str())) {
+        while (const dirent* entry = ::readdir(stream)) {
+            if (entry->d_name[0] != '.') {
+                entries.push_back(dir + '/' + entry->d_name);
+            }
+        }
+        ::closedir(stream);
+    }
+    return entries;
+}
+
+// The floor's own walk: every file three levels below the results directory, the directories of each level
+// listed by as many threads.
+std::vector<std::string> ListFiles(const fs::path& root, int threads) {
+    const auto below = [threads](const std::vector<std::string>& dirs) {
+        std::vector<std::vector<std::string>> found(dirs.size());
+        OnThreads(dirs.size(), threads, [&](std::size_t item, int) { found[item] = Entries(dirs[item]); });
+        std::vector<std::string> all;
+        for (auto& part : found) {
+            std::move(part.begin(), part.end(), std::back_inserter(all));
+        }
+        return all;
+    };
+    return below(below(Entries(root.string())));
 }
 
 // Reads the file whole into the buffer; its size.
@@ -265,7 +271,7 @@ using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
 
 // Every person of the tree, read by as many threads as the program uses, with no code of the program's.
 std::set<std::string> ReadEveryName(const fs::path& root, int threads) {
-    const std::vector<std::string> files = ListFiles(root);
+    const std::vector<std::string> files = ListFiles(root, threads);
     std::vector<NameSet> found(static_cast<std::size_t>(threads));
     OnThreads(files.size(), threads, [&](std::size_t item, int thread) {
         thread_local std::vector<unsigned char> buffer;
@@ -295,7 +301,7 @@ std::set<std::string> NamesOf(const std::vector<PupilSummary>& people) {
 
 // Every file's signature, with as many threads.
 std::size_t StatEveryFile(const fs::path& root, int threads) {
-    const std::vector<std::string> files = ListFiles(root);
+    const std::vector<std::string> files = ListFiles(root, threads);
     std::atomic<std::size_t> regular{0};
     OnThreads(files.size(), threads, [&](std::size_t item, int) {
         struct stat info {};
