@@ -208,17 +208,22 @@ std::vector<std::string> Entries(const std::string& dir) {
 
 // The floor's own walk: every file three levels below the results directory, the directories of each level
 // listed by as many threads.
+std::vector<std::string> Below(const std::vector<std::string>& dirs, int threads) {
+    std::vector<std::vector<std::string>> found(dirs.size());
+    OnThreads(dirs.size(), threads, [&](std::size_t item, int) { found[item] = Entries(dirs[item]); });
+    std::vector<std::string> all;
+    for (auto& part : found) {
+        std::move(part.begin(), part.end(), std::back_inserter(all));
+    }
+    return all;
+}
+
+std::vector<std::string> SubjectDirs(const fs::path& root, int threads) {
+    return Below(Entries(root.string()), threads);
+}
+
 std::vector<std::string> ListFiles(const fs::path& root, int threads) {
-    const auto below = [threads](const std::vector<std::string>& dirs) {
-        std::vector<std::vector<std::string>> found(dirs.size());
-        OnThreads(dirs.size(), threads, [&](std::size_t item, int) { found[item] = Entries(dirs[item]); });
-        std::vector<std::string> all;
-        for (auto& part : found) {
-            std::move(part.begin(), part.end(), std::back_inserter(all));
-        }
-        return all;
-    };
-    return below(below(Entries(root.string())));
+    return Below(SubjectDirs(root, threads), threads);
 }
 
 // Reads the file whole into the buffer; its size.
@@ -301,13 +306,17 @@ std::set<std::string> NamesOf(const std::vector<PupilSummary>& people) {
 
 // Every file's signature, with as many threads.
 std::size_t StatEveryFile(const fs::path& root, int threads) {
-    const std::vector<std::string> files = ListFiles(root, threads);
+    // Each subject's files taken just after its listing, by the thread that listed it: a share's client may
+    // still hold what the listing told of them.
+    const std::vector<std::string> subjects = SubjectDirs(root, threads);
     std::atomic<std::size_t> regular{0};
-    OnThreads(files.size(), threads, [&](std::size_t item, int) {
-        struct stat info {};
-        if (::stat(files[item].c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            ++regular;
+    OnThreads(subjects.size(), threads, [&](std::size_t item, int) {
+        std::size_t mine = 0;
+        for (const std::string& file : Entries(subjects[item])) {
+            struct stat info {};
+            mine += ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 1 : 0;
         }
+        regular += mine;
     });
     return regular;
 }
@@ -345,6 +354,12 @@ std::int64_t CardFloor(const std::vector<fs::path>& files, const std::string& na
     });
     records = found;
     return marks;
+}
+
+// The goals are the whole school's (over the share, the smaller school's): a smoke run's school pays the same
+// fixed costs (threads started, the index opened) for a tenth of the work or less.
+double GoalAt(const benchmark::State& state, double goal) {
+    return state.range(0) == kFullTests || state.range(0) == kShareTests ? goal : 0.0;
 }
 
 // Times the work and the floor in turn, as RunSideBySide does, the work timing itself.
@@ -465,7 +480,7 @@ void FirstSearch(benchmark::State& state, Where where) {
         return;
     }
     SideBySideTimedBy(
-        state, school.Records(), 1.5, [&] { school.RemoveIndex(); },
+        state, school.Records(), GoalAt(state, 1.5), [&] { school.RemoveIndex(); },
         [&] {
             // Until the answer: the index is written after it.
             const auto start = Clock::now();
@@ -510,7 +525,8 @@ void WarmSearch(benchmark::State& state, Warm warm, Where where) {
     }
     SideBySideTimedBy(
         state, static_cast<std::int64_t>(school.Files().size()),
-        warm == Warm::WithIndexWritten ? 0.0 : (againstGoal ? 1.0 : 2.0), [&] { school.ChangeOnePercent(); },
+        GoalAt(state, warm == Warm::WithIndexWritten ? 0.0 : (againstGoal ? 1.0 : 2.0)),
+        [&] { school.ChangeOnePercent(); },
         [&] {
             // A program started afresh: the index opened, every file checked, the changed ones read and the
             // index brought up to date.
@@ -573,7 +589,7 @@ void OpenCard(benchmark::State& state, CardFrom from) {
         return;
     }
     SideBySideTimedBy(
-        state, floorRecords, from == CardFrom::Search ? 2.0 : 0.0, [] {},
+        state, floorRecords, GoalAt(state, from == CardFrom::Search ? 2.0 : 0.0), [] {},
         [&] {
             const auto start = Clock::now();
             benchmark::DoNotOptimize(open().Records());
@@ -596,7 +612,7 @@ void CompareSubject(benchmark::State& state) {
         return;
     }
     SideBySideTimedBy(
-        state, static_cast<std::int64_t>(kGroups) * kPupils * state.range(0), 2.0, [] {},
+        state, static_cast<std::int64_t>(kGroups) * kPupils * state.range(0), GoalAt(state, 2.0), [] {},
         [&] {
             const auto start = Clock::now();
             benchmark::DoNotOptimize(CompareClasses(school.Dirs(), testkit::Cp(subject)).groups.size());
@@ -626,9 +642,10 @@ void IndexSize(benchmark::State& state) {
     ReportAmounts(state, school.Records(), index, archive, 0.5);
 }
 
-// The smoke run's tenth of the archive takes one round of each: a warm round waits for its changes to settle.
-int Rounds(int tests, int full) {
-    return tests <= kSmokeTests ? 1 : full;
+// The smoke run's tenth of the archive takes one warm round of each: a warm round waits for its changes to
+// settle.
+int WarmRounds(int tests) {
+    return tests <= kSmokeTests ? 1 : 4;
 }
 
 // In the order of the schools they use, so that each is written once.
@@ -636,13 +653,16 @@ const bool registered = [] {
     using benchmark::RegisterBenchmark;
     for (const int tests : {kSmokeTests, kFullTests}) {
         const auto timed = [tests](benchmark::internal::Benchmark* bench, int rounds) {
-            bench->Arg(tests)->UseManualTime()->Iterations(Rounds(tests, rounds))->Unit(benchmark::kMillisecond);
+            bench->Arg(tests)->UseManualTime()->Iterations(rounds)->Unit(benchmark::kMillisecond);
         };
         timed(RegisterBenchmark("FirstSearch", FirstSearch, Where::Local), 3);
         timed(RegisterBenchmark("FirstSearchWithIndexWritten", FirstSearchWithIndexWritten), 3);
-        timed(RegisterBenchmark("WarmSearch/AgainstStatFloor", WarmSearch, Warm::AgainstStatFloor, Where::Local), 4);
-        timed(RegisterBenchmark("WarmSearch/Against100ms", WarmSearch, Warm::Against100ms, Where::Local), 4);
-        timed(RegisterBenchmark("WarmSearch/WithIndexWritten", WarmSearch, Warm::WithIndexWritten, Where::Local), 4);
+        timed(RegisterBenchmark("WarmSearch/AgainstStatFloor", WarmSearch, Warm::AgainstStatFloor, Where::Local),
+              WarmRounds(tests));
+        timed(RegisterBenchmark("WarmSearch/Against100ms", WarmSearch, Warm::Against100ms, Where::Local),
+              WarmRounds(tests));
+        timed(RegisterBenchmark("WarmSearch/WithIndexWritten", WarmSearch, Warm::WithIndexWritten, Where::Local),
+              WarmRounds(tests));
         timed(RegisterBenchmark("OpenCard/FromSearch", OpenCard, CardFrom::Search), 5);
         timed(RegisterBenchmark("OpenCard/FromIndex", OpenCard, CardFrom::Index), 5);
         timed(RegisterBenchmark("OpenCard/TreeCheckedFirst", OpenCard, CardFrom::TreeChecked), 5);
