@@ -4,9 +4,9 @@
 // lines. Each floor is checked to give the same content before anything is timed. Then the peak memory of
 // each export above where the process stood, against what the grid holds.
 #include "bench/LoadedGrid.h"
+#include "bench/ReportText.h"
 #include "bench/SideBySide.h"
 #include "export/PdfWriter.h"
-#include "report/ReportLines.h"
 #include "report/ResultExport.h"
 
 #include <QByteArray>
@@ -231,7 +231,7 @@ struct Export {
             // The floor paints the lines as given; making them is the program's work alone.
             static const Utf8Of1251 utf8;
             std::string text;
-            for (const std::string& line : BuildReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate)) {
+            for (const std::string& line : bench::ReportLinesOf(grid)) {
                 text.clear();
                 utf8.Append(text, line);
                 lines.push_back(QString::fromStdString(text));

@@ -1,11 +1,11 @@
 // Laying out a printed report on A4 pages in the printer's font, against the least any layout must do: look
 // up the width of every byte of the text once.
 #include "bench/LoadedGrid.h"
+#include "bench/ReportText.h"
 #include "bench/SideBySide.h"
 #include "print/PageLayout.h"
 #include "print/PdfPages.h"
 #include "print/PrinterFont.h"
-#include "report/ReportLines.h"
 #include "report/ResultTable.h"
 #include "testkit/Fixture.h"
 
@@ -20,7 +20,7 @@ void LayOutReport(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     TextGridModel grid(kResultColumns);
     bench::LoadPeople(grid, n);
-    const std::vector<std::string> lines = BuildReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate);
+    const std::vector<std::string> lines = bench::ReportLinesOf(grid);
 
     QBuffer nowhere;
     QPdfWriter printer(&nowhere);
@@ -67,12 +67,15 @@ void LayOutReport(benchmark::State& state) {
         return;
     }
 
+    // The layout takes its lines over: each round is handed a fresh copy, made untimed.
+    std::vector<std::string> fresh;
     std::size_t pages = 0;
     RunSideBySide(
-        state, state.range(0), 3.0, [] {},
+        state, state.range(0), 3.0, [&] { fresh = lines; },
         [&] {
-            const auto result = LayOutLines(lines, metrics, page);
-            pages = result.size();
+            PageByPage layout(std::move(fresh), metrics, page);
+            for (pages = 0; layout.Next(); ++pages) {
+            }
         },
         [&] { benchmark::DoNotOptimize(totalWidth()); });
     if (pages < n / 100) {

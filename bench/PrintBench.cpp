@@ -4,9 +4,9 @@
 // so that no filter runs meanwhile. Without root or the scheduler nothing is registered, and the reason is told.
 #include "bench/LoadedGrid.h"
 #include "bench/QuietCommand.h"
+#include "bench/ReportText.h"
 #include "bench/SideBySide.h"
 #include "report/PrintReport.h"
-#include "report/ReportLines.h"
 #include "text/Cp1251.h"
 
 #include <QAbstractButton>
@@ -193,8 +193,7 @@ void PressPrint(benchmark::State& state) {
     const Scheduler& scheduler = Scheduler::Get();
     TextGridModel grid(kResultColumns);
     bench::LoadPeople(grid, static_cast<std::size_t>(state.range(0)));
-    const Floor floor(BuildReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate),
-                      scheduler.Dir().parent_path() / "floor.pdf");
+    const Floor floor(bench::ReportLinesOf(grid), scheduler.Dir().parent_path() / "floor.pdf");
     MessageCloser closer;
     auto ours = [&] { PrintReport(grid, bench::kGroup, bench::kSubject, bench::kDate); };
 

@@ -2,6 +2,7 @@
 // against the least that can give the same text: every byte of the lines written once into one buffer
 // of the right size.
 #include "bench/LoadedGrid.h"
+#include "bench/ReportText.h"
 #include "bench/SideBySide.h"
 #include "print/PageLayout.h"
 #include "print/PdfPages.h"
@@ -59,13 +60,14 @@ void BuildAndLayOut(benchmark::State& state) {
     const PageArea page{static_cast<double>(area.width()), area.height()};
 
     // The title and header as the report has them, taken from one build so that the floor writes the same.
-    const std::vector<std::string> sample = BuildReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate);
+    const std::vector<std::string> sample = bench::ReportLinesOf(grid);
     std::size_t pages = 0;
     RunSideBySide(
         state, state.range(0), 2.0, [] {},
         [&] {
-            const auto lines = BuildReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate);
-            pages = LayOutLines(lines, metrics, page).size();
+            PageByPage layout(ReportLines(grid, bench::kGroup, bench::kSubject, bench::kDate), metrics, page);
+            for (pages = 0; layout.Next(); ++pages) {
+            }
         },
         [&] {
             auto bytes = ReportBytes(grid, sample[0], sample[3]);

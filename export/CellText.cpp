@@ -21,12 +21,10 @@ QString WithControlsMarked(QString text) {
     return text;
 }
 
-void MarkControlBytes(std::vector<std::string>& lines) {
-    for (std::string& line : lines) {
-        for (char& byte : line) {
-            if (IsControl(static_cast<unsigned char>(byte))) {
-                byte = static_cast<char>(kUnmappableByte);
-            }
+void MarkControlBytes(std::string& line) {
+    for (char& byte : line) {
+        if (IsControl(static_cast<unsigned char>(byte))) {
+            byte = static_cast<char>(kUnmappableByte);
         }
     }
 }

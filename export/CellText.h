@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // How a name's text reaches a file that another program reads.
 
@@ -13,9 +12,9 @@
 // or hides what it begins with.
 QString WithControlsMarked(QString text);
 
-// The same for Windows-1251 lines of a printed document: a control byte becomes the byte that shows as
+// The same for a Windows-1251 line of a printed document: a control byte becomes the byte that shows as
 // U+FFFD, so that a name neither moves the print to a new line, tab stop or page nor hides its text.
-void MarkControlBytes(std::vector<std::string>& lines);
+void MarkControlBytes(std::string& line);
 
 // Windows-1251 bytes as UTF-8, control characters marked so: the table, by byte, for writers that go straight
 // from the grid's cells to a file.

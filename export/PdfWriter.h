@@ -1,13 +1,12 @@
 #pragma once
 
 #include "export/FileWrite.h"
+#include "print/PageLayout.h"
 
 #include <QPageLayout>
-#include <string>
-#include <vector>
 
 // A PDF document with the very pages a print of the Windows-1251 lines would send: the same layout, on the
 // default printer's paper (A4 where no printer answers), or on the page given, control characters marked as
-// CellText.h says. No printer is needed.
-WriteResult WritePdfFile(std::vector<std::string> lines, const QString& path);
-WriteResult WritePdfFile(std::vector<std::string> lines, const QPageLayout& page, const QString& path);
+// CellText.h says. No printer is needed; the lines are made as the pages are painted.
+WriteResult WritePdfFile(PrintedLines lines, const QString& path);
+WriteResult WritePdfFile(PrintedLines lines, const QPageLayout& page, const QString& path);

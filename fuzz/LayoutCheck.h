@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-// What every layout of any lines must keep: all text and only text, in order, each piece on the page,
+// What every layout of any lines must keep: all text and only text, in order, each piece on the page and in
+// a line the page holds,
 // nothing overprinted, and pieces placed only at the line's start, where the text before ended or at a
 // tab stop.
 inline void CheckLayout(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page,
@@ -39,9 +40,9 @@ inline void CheckLayout(std::span<const std::string> lines, const TextMetrics& m
         for (const TextRun& run : laidOut.runs) {
             FUZZ_CHECK(!run.text.empty());
             bool inALine = false;
-            for (const std::string& line : lines) {
-                inALine = inALine || (run.text.data() >= line.data() &&
-                                      run.text.data() + run.text.size() <= line.data() + line.size());
+            for (const auto& line : laidOut.lines) {
+                inALine = inALine || (run.text.data() >= line->data() &&
+                                      run.text.data() + run.text.size() <= line->data() + line->size());
             }
             FUZZ_CHECK(inALine);
             double width = 0;

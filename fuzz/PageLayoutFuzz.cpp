@@ -5,6 +5,7 @@
 #include "print/PageLayout.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<LaidOutPage> pages = LayOutLines(lines, metrics, page);
     CheckLayout(lines, metrics, page, pages);
 
-    // Handed over one by one, the same pages in the same order, with the lines done never going back.
+    // Handed over one by one, the same pages in the same order, with the lines done never going back and no
+    // line made before the page ahead of it is handed over.
     std::size_t handed = 0;
     std::size_t linesBefore = 0;
-    LayOutLinesPageByPage(lines, metrics, page, [&](LaidOutPage&& laidOut, std::size_t linesDone) {
-        FUZZ_CHECK(handed < pages.size() && laidOut.runs == pages[handed].runs);
-        FUZZ_CHECK(linesDone >= linesBefore && linesDone <= lines.size());
-        linesBefore = linesDone;
+    std::size_t made = 0;
+    PageByPage layout(PrintedLines(lines.size(),
+                                   [&](std::size_t index) {
+                                       ++made;
+                                       return lines[index];
+                                   }),
+                      metrics, page);
+    while (const std::optional<LaidOutPage> laidOut = layout.Next()) {
+        FUZZ_CHECK(handed < pages.size() && laidOut->runs == pages[handed].runs);
+        FUZZ_CHECK(layout.LinesDone() >= linesBefore && layout.LinesDone() <= lines.size());
+        FUZZ_CHECK(made <= layout.LinesDone() + 1);
+        linesBefore = layout.LinesDone();
         ++handed;
-    });
+    }
     FUZZ_CHECK(handed == pages.size());
     return 0;
 }

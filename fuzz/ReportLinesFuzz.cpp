@@ -65,7 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const std::vector<std::string> lines = BuildReportLines(grid, group, subject, date);
+    const PrintedLines report = ReportLines(grid, group, subject, date);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < report.count; ++i) {
+        lines.push_back(report.line(i));
+    }
     FUZZ_CHECK(lines.size() == static_cast<std::size_t>(grid.RowCount()) - 1 + 5);
     FUZZ_CHECK(lines[0] == std::string(kIndent, ' ') + Cp(u8"Отчёт по тестированию группы ") + group +
                                Cp(u8" по предмету ") + subject + " " + date + ".");

@@ -146,9 +146,15 @@ void PageLayouts(const fs::path& dir) {
         {"no-width", 4, 0, 10, 10, 0, 0, 0},
         {"no-height", 8, 1, 0, 0, 1, 500, 0},
     };
-    std::vector<std::string> lines = BuildReportLines(*SampleGrid(kSample), Cp("5А"), Cp("Физика"), "12.05.2004");
-    const std::vector<std::string> controls = BuildReportLines(*SampleGrid(kControls), "\t", "\f", "\r\n");
-    lines.insert(lines.end(), controls.begin(), controls.end());
+    std::vector<std::string> lines;
+    const auto sample = SampleGrid(kSample);
+    const auto controls = SampleGrid(kControls);
+    for (const PrintedLines& report :
+         {ReportLines(*sample, Cp("5А"), Cp("Физика"), "12.05.2004"), ReportLines(*controls, "\t", "\f", "\r\n")}) {
+        for (std::size_t i = 0; i < report.count; ++i) {
+            lines.push_back(report.line(i));
+        }
+    }
     for (const Metrics& m : metrics) {
         FuzzWriter input;
         input.Byte(m.base).Byte(m.spread).Byte(m.textHeight).Byte(m.fontHeight).Byte(m.average);

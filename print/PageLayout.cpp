@@ -45,17 +45,21 @@ std::size_t NextControl(std::string_view text, std::size_t from) {
     return text.size();
 }
 
-class Typewriter {
+} // namespace
+
+class PageByPage::Typewriter {
 public:
-    Typewriter(const TextMetrics& metrics, PageArea page, const PageSink& sink)
-        : metrics_(metrics), page_(page), sink_(sink) {
+    Typewriter(const TextMetrics& metrics, PageArea page, std::deque<Finished>& finished)
+        : metrics_(metrics), page_(page), finished_(finished) {
         // Every byte is measured once: a job of any length costs one pass over its text.
         for (std::size_t byte = 0; byte < widths_.size(); ++byte) {
             widths_[byte] = metrics.charWidth(static_cast<unsigned char>(byte));
         }
     }
 
-    void WriteLine(std::string_view line) {
+    void WriteLine(std::shared_ptr<const std::string> held) {
+        held_ = std::move(held);
+        const std::string_view line = *held_;
         std::size_t start = 0;
         for (std::size_t i = NextControl(line, 0); i < line.size(); i = NextControl(line, start)) {
             const char c = line[i];
@@ -107,12 +111,19 @@ private:
         return (sums[0] + sums[1]) + (sums[2] + sums[3]);
     }
 
+    void Place(std::string_view text) {
+        current_.runs.push_back({x_, y_, text});
+        if (current_.lines.empty() || current_.lines.back() != held_) {
+            current_.lines.push_back(held_);
+        }
+    }
+
     void WriteText(std::string_view text) {
         // Most text fits where it stands: measured at once, and character by character only where it breaks.
         if (!text.empty()) {
             const double width = WidthOf(text);
             if (x_ + width <= page_.width) {
-                current_.runs.push_back({x_, y_, text});
+                Place(text);
                 lineHeight_ = std::max(lineHeight_, metrics_.textHeight + kLineGap);
                 x_ += width;
                 return;
@@ -131,7 +142,7 @@ private:
                 fits = 1;
             }
             if (fits > 0) {
-                current_.runs.push_back({x_, y_, text.substr(0, fits)});
+                Place(text.substr(0, fits));
                 lineHeight_ = std::max(lineHeight_, metrics_.textHeight + kLineGap);
                 text.remove_prefix(fits);
             }
@@ -166,7 +177,7 @@ private:
 
     void EndPage() {
         ++pagesDone_;
-        sink_(std::exchange(current_, {}), linesDone_);
+        finished_.push_back({std::exchange(current_, {}), linesDone_});
     }
 
     void NewPage() {
@@ -176,10 +187,11 @@ private:
         lineHeight_ = 0;
     }
 
-    const TextMetrics& metrics_;
+    TextMetrics metrics_;
     PageArea page_;
     std::array<double, 256> widths_{};
-    const PageSink& sink_;
+    std::deque<Finished>& finished_;
+    std::shared_ptr<const std::string> held_; // the line being written
     LaidOutPage current_;
     std::size_t pagesDone_ = 0;
     std::size_t linesDone_ = 0;
@@ -189,20 +201,43 @@ private:
     bool pageBegunByLineBreak_ = false;
 };
 
-} // namespace
+PrintedLines::PrintedLines(std::size_t count, std::function<std::string(std::size_t index)> line)
+    : count(count), line(std::move(line)) {}
 
-void LayOutLinesPageByPage(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page,
-                           const PageSink& sink) {
-    Typewriter typewriter(metrics, page, sink);
-    for (const std::string& line : lines) {
-        typewriter.WriteLine(line);
-    }
-    typewriter.Finish();
+PrintedLines::PrintedLines(std::vector<std::string> lines) : count(lines.size()) {
+    line = [made = std::make_shared<std::vector<std::string>>(std::move(lines))](std::size_t index) {
+        return std::move((*made)[index]);
+    };
 }
 
-std::vector<LaidOutPage> LayOutLines(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page) {
+PageByPage::PageByPage(PrintedLines lines, const TextMetrics& metrics, PageArea page)
+    : lines_(std::move(lines)), typewriter_(std::make_unique<Typewriter>(metrics, page, finished_)) {}
+
+PageByPage::~PageByPage() = default;
+
+std::optional<LaidOutPage> PageByPage::Next() {
+    while (finished_.empty() && typewriter_) {
+        if (nextLine_ < lines_.count) {
+            typewriter_->WriteLine(std::make_shared<const std::string>(lines_.line(nextLine_++)));
+        } else {
+            typewriter_->Finish();
+            typewriter_.reset();
+        }
+    }
+    if (finished_.empty()) {
+        return std::nullopt;
+    }
+    Finished next = std::move(finished_.front());
+    finished_.pop_front();
+    linesDone_ = next.linesDone;
+    return std::move(next.page);
+}
+
+std::vector<LaidOutPage> LayOutLines(PrintedLines lines, const TextMetrics& metrics, PageArea page) {
     std::vector<LaidOutPage> pages;
-    LayOutLinesPageByPage(lines, metrics, page,
-                          [&pages](LaidOutPage&& laidOut, std::size_t) { pages.push_back(std::move(laidOut)); });
+    PageByPage layout(std::move(lines), metrics, page);
+    while (std::optional<LaidOutPage> next = layout.Next()) {
+        pages.push_back(std::move(*next));
+    }
     return pages;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
-#include <span>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +28,19 @@ struct PageArea {
     int height = 0;
 };
 
-// A piece of one line placed at (x, y), y being the top of the line. text points into the laid-out lines.
+// The lines of a job, made one by one as the layout comes to them, so that a long job never holds them all:
+// line(i) is called once for each index from 0 to count - 1, in that order. Lines already made are handed on
+// the same way, each given up as it is laid out.
+struct PrintedLines {
+    PrintedLines() = default;
+    PrintedLines(std::size_t count, std::function<std::string(std::size_t index)> line);
+    PrintedLines(std::vector<std::string> lines); // NOLINT(google-explicit-constructor): made lines are lines too
+
+    std::size_t count = 0;
+    std::function<std::string(std::size_t index)> line;
+};
+
+// A piece of one line placed at (x, y), y being the top of the line. text points into the page's lines.
 struct TextRun {
     double x = 0;
     int y = 0;
@@ -35,21 +49,45 @@ struct TextRun {
     bool operator==(const TextRun&) const = default;
 };
 
+// A page keeps the lines its runs come from, shared with the page before or after where a line goes on.
 struct LaidOutPage {
     std::vector<TextRun> runs;
+    std::vector<std::shared_ptr<const std::string>> lines;
 };
 
 // Each line is written followed by a line break. Within a line, tab moves to the next stop of 8 average
 // character widths, LF starts a new line, FF a new page, CR does nothing; text that does not fit the
-// width goes on at the left edge of the next line. Every page begun is in the result, even one left
-// empty, but for a page that only the last line break began. The runs refer to the lines, which must outlive the
-// result.
-std::vector<LaidOutPage> LayOutLines(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page);
+// width goes on at the left edge of the next line. Every page begun is a page, even one left empty, but for
+// a page that only the last line break began.
+//
+// The pages one by one, each as soon as nothing more goes on it: only the lines of the page at hand are
+// made and held, so a long job can be painted and its progress shown while it is laid out.
+class PageByPage {
+public:
+    PageByPage(PrintedLines lines, const TextMetrics& metrics, PageArea page);
+    PageByPage(const PageByPage&) = delete;
+    PageByPage& operator=(const PageByPage&) = delete;
+    ~PageByPage();
 
-// Receives each page as soon as nothing more goes on it, with the number of lines fully laid out by then.
-using PageSink = std::function<void(LaidOutPage&& page, std::size_t linesDone)>;
+    // The next page, or nothing after the last.
+    std::optional<LaidOutPage> Next();
+    // How many lines were fully laid out when the page last handed over was complete, of how many in all.
+    std::size_t LinesDone() const { return linesDone_; }
+    std::size_t LineCount() const { return lines_.count; }
 
-// The same pages as LayOutLines, handed over one by one in order, so that a long job can be painted and
-// its progress shown while it is laid out, without holding every page at once.
-void LayOutLinesPageByPage(std::span<const std::string> lines, const TextMetrics& metrics, PageArea page,
-                           const PageSink& sink);
+private:
+    class Typewriter;
+    struct Finished {
+        LaidOutPage page;
+        std::size_t linesDone = 0;
+    };
+
+    PrintedLines lines_;
+    std::size_t nextLine_ = 0;
+    std::size_t linesDone_ = 0;
+    std::deque<Finished> finished_;
+    std::unique_ptr<Typewriter> typewriter_;
+};
+
+// Every page at once, as a preview holds them.
+std::vector<LaidOutPage> LayOutLines(PrintedLines lines, const TextMetrics& metrics, PageArea page);

@@ -8,7 +8,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -48,8 +47,8 @@ QPageLayout FallbackPage() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
 }
 
-bool WriteLinesPdf(std::span<const std::string> lines, QIODevice& device, const QPageLayout& page,
-                   const PageProgress& progress, const std::function<bool()>& stop) {
+bool WriteLinesPdf(PrintedLines lines, QIODevice& device, const QPageLayout& page, const PageProgress& progress,
+                   const std::function<bool()>& stop) {
     QPdfWriter pdf(&device);
     pdf.setResolution(kPrintResolution);
     pdf.setCreator(QString());
@@ -62,36 +61,37 @@ bool WriteLinesPdf(std::span<const std::string> lines, QIODevice& device, const 
     }
     painter.setFont(PrinterTextFont());
     const Measured measured = MeasureOn(&pdf);
+    PageByPage pages(std::move(lines), measured.metrics, AreaOf(page));
     std::size_t written = 0;
     bool ok = true;
-    LayOutLinesPageByPage(lines, measured.metrics, AreaOf(page), [&](LaidOutPage&& laidOut, std::size_t linesDone) {
-        if (!ok || (stop && stop()) || (written > 0 && !pdf.newPage())) {
+    while (ok) {
+        if (stop && stop()) {
             ok = false;
-            return;
+            break;
         }
-        PaintRuns(painter, laidOut, measured.ascent);
+        const std::optional<LaidOutPage> laidOut = pages.Next();
+        if (!laidOut) {
+            break;
+        }
+        if (written > 0 && !pdf.newPage()) {
+            ok = false;
+            break;
+        }
+        PaintRuns(painter, *laidOut, measured.ascent);
         ++written;
         if (progress) {
-            progress(written, lines.empty() ? 1.0 : static_cast<double>(linesDone) / static_cast<double>(lines.size()));
+            progress(written, pages.LineCount() == 0
+                                  ? 1.0
+                                  : static_cast<double>(pages.LinesDone()) / static_cast<double>(pages.LineCount()));
         }
-    });
+    }
     return painter.end() && ok;
 }
 
-bool WriteLinesPdf(std::span<const std::string> lines, const QString& file, const QPageLayout& page, QString* error) {
-    QSaveFile out(file);
-    const bool written = out.open(QIODevice::WriteOnly) && WriteLinesPdf(lines, out, page) && out.commit();
-    if (!written && error != nullptr) {
-        *error = out.errorString();
-    }
-    return written;
-}
-
-LaidOutLines::LaidOutLines(std::vector<std::string> lines, const QPageLayout& page)
-    : lines_(std::move(lines)), page_(page) {
+LaidOutLines::LaidOutLines(PrintedLines lines, const QPageLayout& page) : page_(page) {
     const Measured measured = MeasureForPrint();
     ascent_ = measured.ascent;
-    pages_ = LayOutLines(lines_, measured.metrics, AreaOf(page_));
+    pages_ = LayOutLines(std::move(lines), measured.metrics, AreaOf(page_));
 }
 
 void LaidOutLines::Paint(QPainter& painter, std::size_t index) const {

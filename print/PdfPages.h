@@ -3,11 +3,8 @@
 #include "print/PageLayout.h"
 
 #include <QPageLayout>
-#include <QString>
 #include <cstddef>
 #include <functional>
-#include <span>
-#include <string>
 #include <vector>
 
 class QIODevice;
@@ -26,20 +23,16 @@ QPageLayout FallbackPage();
 // (0 to 1); it may keep the windows painting.
 using PageProgress = std::function<void(std::size_t pages, double linesDone)>;
 
-// Writes the document a print of the lines on that page would send. False when the device cannot be
-// written, or when `stop` says so before a page (no further page is painted then); the device is left open.
-bool WriteLinesPdf(std::span<const std::string> lines, QIODevice& device, const QPageLayout& page,
-                   const PageProgress& progress = {}, const std::function<bool()>& stop = {});
-
-// The same into a file, which is replaced only once the whole document is written (a failure leaves an
-// existing file as it was and no half-written one). On failure *error, if given, says why, in the system's words.
-bool WriteLinesPdf(std::span<const std::string> lines, const QString& file, const QPageLayout& page,
-                   QString* error = nullptr);
+// Writes the document a print of the lines on that page would send, each page painted as soon as it is laid
+// out. False when the device cannot be written, or when `stop` says so before a page (no further line is made
+// then); the device is left open.
+bool WriteLinesPdf(PrintedLines lines, QIODevice& device, const QPageLayout& page, const PageProgress& progress = {},
+                   const std::function<bool()>& stop = {});
 
 // The pages of a print laid out once, to be painted one by one, as by a preview.
 class LaidOutLines {
 public:
-    LaidOutLines(std::vector<std::string> lines, const QPageLayout& page);
+    LaidOutLines(PrintedLines lines, const QPageLayout& page);
     LaidOutLines(const LaidOutLines&) = delete;
     LaidOutLines& operator=(const LaidOutLines&) = delete;
 
@@ -53,7 +46,6 @@ public:
     void Paint(QPainter& painter, std::size_t index) const;
 
 private:
-    std::vector<std::string> lines_;
     QPageLayout page_;
     std::vector<LaidOutPage> pages_;
     int ascent_ = 0;

@@ -81,8 +81,7 @@ QPageLayout ReportPageLayout(QPageLayout::Orientation orientation, const std::fu
     return Turned(printer && printer->facts.page ? *printer->facts.page : FallbackPage(), orientation);
 }
 
-bool PrintLines(const std::vector<std::string>& lines, QPageLayout::Orientation orientation,
-                const PrintFeedback& feedback) {
+bool PrintLines(PrintedLines lines, QPageLayout::Orientation orientation, const PrintFeedback& feedback) {
     if (PrintsCancelled()) {
         return false;
     }
@@ -103,7 +102,7 @@ bool PrintLines(const std::vector<std::string>& lines, QPageLayout::Orientation 
     }
     Throttled keepAlive(feedback.keepAlive);
     const bool written = WriteLinesPdf(
-        lines, out, Turned(printer->facts.page.value_or(FallbackPage()), orientation),
+        std::move(lines), out, Turned(printer->facts.page.value_or(FallbackPage()), orientation),
         [&](std::size_t pages, double linesDone) {
             if (feedback.pagePainted) {
                 feedback.pagePainted(pages, linesDone);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "print/PageLayout.h"
+
 #include <QPageLayout>
 #include <cstddef>
 #include <functional>
-#include <string>
-#include <vector>
 
 // Printing lines of Windows-1251 text on the printer that was the system's default at the first print of
 // the run (found at the first print that finds one; later prints use it again), as PdfPages.h lays them out.
@@ -32,5 +32,5 @@ QPageLayout ReportPageLayout(QPageLayout::Orientation orientation = QPageLayout:
 // the spooler does not accept the job, or does not answer within its deadline before it has the whole
 // document; false too once prints are cancelled (PrintCancel.h), the job cancelled at the spooler if it was
 // begun there. True once the spooler has it; what the printer does after that is the spooler's business.
-bool PrintLines(const std::vector<std::string>& lines, QPageLayout::Orientation orientation = QPageLayout::Portrait,
+bool PrintLines(PrintedLines lines, QPageLayout::Orientation orientation = QPageLayout::Portrait,
                 const PrintFeedback& feedback = {});

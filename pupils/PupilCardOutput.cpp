@@ -1,6 +1,7 @@
 #include "pupils/PupilCardOutput.h"
 
 #include "export/CsvWriter.h"
+#include "export/PdfWriter.h"
 #include "export/XlsxWriter.h"
 #include "gradebook/Gradebook.h"
 #include "print/PdfPages.h"
@@ -150,11 +151,7 @@ WriteResult PupilCardOutput::Write(GradebookFormat format, const QString& path) 
         return WriteXlsxFile(Table(), path);
     case GradebookFormat::Pdf: {
         const QPageLayout page = Page();
-        QString error;
-        if (!WriteLinesPdf(Lines(page), path, page, &error)) {
-            return WriteResult::Failed(error);
-        }
-        return {};
+        return WritePdfFile(Lines(page), page, path);
     }
     }
     return WriteResult::Failed(QStringLiteral("unknown format"));

@@ -67,10 +67,10 @@ private:
     QElapsedTimer started_;
 };
 
-bool PrintWhileBusy(const std::vector<std::string>& lines) {
+bool PrintWhileBusy(PrintedLines lines) {
     const BusyScope busy;
     PrintProgressWindow progress;
-    return PrintLines(lines, QPageLayout::Portrait, progress.Feedback());
+    return PrintLines(std::move(lines), QPageLayout::Portrait, progress.Feedback());
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void PrintReport(const TextGridModel& grid, std::string_view group, std::string_
         return;
     }
     // A print cancelled because the program is ending is nothing to warn of.
-    if (!PrintWhileBusy(BuildReportLines(grid, group, subject, date)) && !PrintsCancelled()) {
+    if (!PrintWhileBusy(ReportLines(grid, group, subject, date)) && !PrintsCancelled()) {
         ShowWarning(QStringLiteral("Ошибка при печати."));
     }
 }

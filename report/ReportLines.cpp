@@ -43,17 +43,22 @@ std::string DataLine(const TextGridModel& grid, int row) {
 
 } // namespace
 
-std::vector<std::string> BuildReportLines(const TextGridModel& grid, std::string_view group, std::string_view subject,
-                                          std::string_view date) {
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(grid.RowCount()) + 4);
-    lines.push_back(Title(group, subject, date));
-    lines.emplace_back();
-    lines.emplace_back();
-    lines.push_back(Header());
-    lines.emplace_back();
-    for (int row = 1; row < grid.RowCount(); ++row) {
-        lines.push_back(DataLine(grid, row));
-    }
-    return lines;
+PrintedLines ReportLines(const TextGridModel& grid, std::string_view group, std::string_view subject,
+                         std::string_view date) {
+    constexpr std::size_t kBeforeRows = 5; // title, two empty lines, header, empty line
+    const std::size_t rows = grid.RowCount() > 1 ? static_cast<std::size_t>(grid.RowCount()) - 1 : 0;
+    return PrintedLines(kBeforeRows + rows, [&grid, title = Title(group, subject, date)](std::size_t index) {
+        switch (index) {
+        case 0:
+            return title;
+        case 3:
+            return Header();
+        case 1:
+        case 2:
+        case 4:
+            return std::string();
+        default:
+            return DataLine(grid, static_cast<int>(index - kBeforeRows) + 1);
+        }
+    });
 }

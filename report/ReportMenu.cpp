@@ -28,8 +28,7 @@ void ShowPreview(TReportForm& form) {
         const TestNames title = ListedTest(form);
         // The spooler is asked for the page: the windows repaint while it answers, or until it is given up on.
         const QPageLayout page = ReportPageLayout(QPageLayout::Portrait, &BusyScope::KeepPainting);
-        pages =
-            std::make_unique<LaidOutLines>(BuildReportLines(form.Grid(), title.group, title.subject, title.date), page);
+        pages = std::make_unique<LaidOutLines>(ReportLines(form.Grid(), title.group, title.subject, title.date), page);
     }
     // Prints as the window's own button, which reads the lists and the grid as they are then.
     PrintPreviewDialog dialog(

@@ -25,7 +25,7 @@ WriteResult SaveResults(ExportFormat format, const TextGridModel& grid, const Te
     case ExportFormat::Xlsx:
         return WriteXlsxFile(table, path);
     case ExportFormat::Pdf:
-        return WritePdfFile(BuildReportLines(grid, printTitle.group, printTitle.subject, printTitle.date), path);
+        return WritePdfFile(ReportLines(grid, printTitle.group, printTitle.subject, printTitle.date), path);
     }
     return WriteResult::Failed(QStringLiteral("unknown format"));
 }

@@ -4,6 +4,7 @@
 #include "testkit/Fixture.h"
 #include "tests/print/PdfQueueTest.h"
 
+#include <QFile>
 #include <QPageSize>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -56,8 +57,11 @@ TEST_F(PrinterPageTest, APdfFileHoldsTheVeryPagesAPrintSendsOnThePrintersOwnPape
     ASSERT_NE(job, 0);
     const testkit::TempDir tmp;
     const auto file = tmp.Path() / "report.pdf";
-    QString error;
-    ASSERT_TRUE(WriteLinesPdf(lines, QString::fromStdString(file.string()), page, &error)) << error.toStdString();
+    {
+        QFile out(QString::fromStdString(file.string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteLinesPdf(lines, out, page));
+    }
 
     const auto printed = spooler_->JobDocument(job);
     EXPECT_EQ(printtest::PdfText(file), printtest::PdfText(printed));

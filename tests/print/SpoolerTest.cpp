@@ -72,8 +72,11 @@ protected:
         pid_ = spooler_->SchedulerPid();
         ASSERT_GT(pid_, 0);
         const fs::path file = tmp_.Path() / "document.pdf";
-        ASSERT_TRUE(
-            WriteLinesPdf(std::vector<std::string>{"x"}, QString::fromStdString(file.string()), FallbackPage()));
+        {
+            QFile out(QString::fromStdString(file.string()));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(WriteLinesPdf(std::vector<std::string>{"x"}, out, FallbackPage()));
+        }
         document_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(document_, 0);
     }

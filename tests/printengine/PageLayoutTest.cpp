@@ -115,18 +115,35 @@ TEST_P(PageLayout, PlacesEveryRun) {
     EXPECT_EQ(runs, c.expected);
 }
 
-TEST_P(PageLayout, HandsOverThePagesOneByOneAsEachIsComplete) {
+TEST_P(PageLayout, HandsOverEachPageOnceCompleteHavingMadeNoLineBeyondIt) {
     const LayoutCase& c = GetParam();
+    std::size_t made = 0;
+    std::vector<LaidOutPage> pages;
+    {
+        PageByPage layout(PrintedLines(c.lines.size(),
+                                       [&](std::size_t index) {
+                                           EXPECT_EQ(index, made);
+                                           ++made;
+                                           return c.lines[index];
+                                       }),
+                          MadeUpFont(), c.page);
+        std::size_t linesBefore = 0;
+        while (std::optional<LaidOutPage> page = layout.Next()) {
+            EXPECT_GE(layout.LinesDone(), linesBefore);
+            EXPECT_LE(made, layout.LinesDone() + 1) << "a line beyond the page was made before the page came";
+            linesBefore = layout.LinesDone();
+            pages.push_back(std::move(*page));
+        }
+        EXPECT_EQ(made, c.lines.size());
+        EXPECT_LE(layout.LinesDone(), c.lines.size());
+        EXPECT_FALSE(layout.Next());
+    }
+    // The layout is gone: each page holds the text its runs show.
     Pages runs;
-    std::vector<std::size_t> linesDone;
-    LayOutLinesPageByPage(c.lines, MadeUpFont(), c.page, [&](LaidOutPage&& page, std::size_t lines) {
+    for (const LaidOutPage& page : pages) {
         runs.push_back(page.runs);
-        linesDone.push_back(lines);
-    });
+    }
     EXPECT_EQ(runs, c.expected);
-    ASSERT_FALSE(linesDone.empty());
-    EXPECT_TRUE(std::is_sorted(linesDone.begin(), linesDone.end()));
-    EXPECT_LE(linesDone.back(), c.lines.size());
 }
 
 // The font as the printer text device uses it, on an A4 page at the printer resolution.

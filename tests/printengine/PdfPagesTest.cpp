@@ -2,6 +2,7 @@
 
 #include "testkit/Fixture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -19,25 +20,35 @@ std::string PdfTextOf(const QString& file) {
     return pdftotext.readAllStandardOutput().toStdString();
 }
 
-TEST(WriteLinesPdf, ReplacesAFileWithTheWholeDocumentAndSaysWhyItCannotWriteOne) {
+TEST(WriteLinesPdf, PaintsTheLinesOnTheDevice) {
     const testkit::TempDir tmp;
     const QString file = QString::fromStdString((tmp.Path() / "report.pdf").string());
-    {
-        QFile old(file);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("an older file");
-    }
     const std::vector<std::string> lines = {Cp("Отчёт по тестированию"), "", Cp("Антонов Олег")};
-    QString error;
-    ASSERT_TRUE(WriteLinesPdf(lines, file, FallbackPage(), &error)) << error.toStdString();
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteLinesPdf(lines, out, FallbackPage()));
+    }
     const std::string text = PdfTextOf(file);
     EXPECT_NE(text.find("Отчёт по тестированию"), std::string::npos) << text;
     EXPECT_NE(text.find("Антонов Олег"), std::string::npos) << text;
+}
 
-    const QString nowhere = QString::fromStdString((tmp.Path() / "missing" / "report.pdf").string());
-    EXPECT_FALSE(WriteLinesPdf(lines, nowhere, FallbackPage(), &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFile::exists(nowhere));
+TEST(WriteLinesPdf, MakesNoFurtherLineOnceStopped) {
+    QBuffer pdf;
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    std::size_t made = 0;
+    std::size_t pages = 0;
+    const PrintedLines lines(100000, [&made](std::size_t) {
+        ++made;
+        return std::string("x");
+    });
+    EXPECT_FALSE(WriteLinesPdf(
+        lines, pdf, FallbackPage(), [&pages](std::size_t written, double) { pages = written; },
+        [&pages] { return pages == 2; }));
+    EXPECT_EQ(pages, 2u);
+    EXPECT_GT(made, 0u);
+    EXPECT_LT(made, 1000u) << "lines were made for pages never painted";
 }
 
 // The rows of a page image at 100 dpi that hold any dark pixel.
@@ -61,7 +72,7 @@ TEST(LaidOutLines, PaintsEachPageWhereItPrintsOnAPainterOfAnyResolution) {
     QPageLayout page = FallbackPage();
     page.setUnits(QPageLayout::Millimeter);
     page.setMargins(QMarginsF(10, 20, 10, 10));
-    const LaidOutLines laidOut({"", "", "WWWW", "\f", "x"}, page);
+    const LaidOutLines laidOut(std::vector<std::string>{"", "", "WWWW", "\f", "x"}, page);
     ASSERT_EQ(laidOut.PageCount(), 2u);
 
     constexpr int dpi = 100;
