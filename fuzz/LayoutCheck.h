@@ -40,9 +40,11 @@ inline void CheckLayout(std::span<const std::string> lines, const TextMetrics& m
         for (const TextRun& run : laidOut.runs) {
             FUZZ_CHECK(!run.text.empty());
             bool inALine = false;
-            for (const auto& line : laidOut.lines) {
-                inALine = inALine || (run.text.data() >= line->data() &&
-                                      run.text.data() + run.text.size() <= line->data() + line->size());
+            for (const auto& block : laidOut.blocks) {
+                for (const std::string& line : *block) {
+                    inALine = inALine || (run.text.data() >= line.data() &&
+                                          run.text.data() + run.text.size() <= line.data() + line.size());
+                }
             }
             FUZZ_CHECK(inALine);
             double width = 0;

@@ -57,9 +57,14 @@ public:
         }
     }
 
-    void WriteLine(std::shared_ptr<const std::string> held) {
-        held_ = std::move(held);
-        const std::string_view line = *held_;
+    void WriteLine(std::string&& text) {
+        // The lines of a page go into one block, not one allocation each; a block handed over with a page
+        // is never added to again.
+        if (!block_ || blockHandedOver_) {
+            block_ = std::make_shared<LineBlock>();
+            blockHandedOver_ = false;
+        }
+        const std::string_view line = block_->emplace_back(std::move(text));
         std::size_t start = 0;
         for (std::size_t i = NextControl(line, 0); i < line.size(); i = NextControl(line, start)) {
             const char c = line[i];
@@ -113,8 +118,8 @@ private:
 
     void Place(std::string_view text) {
         current_.runs.push_back({x_, y_, text});
-        if (current_.lines.empty() || current_.lines.back() != held_) {
-            current_.lines.push_back(held_);
+        if (current_.blocks.empty() || current_.blocks.back() != block_) {
+            current_.blocks.push_back(block_);
         }
     }
 
@@ -178,6 +183,7 @@ private:
     void EndPage() {
         ++pagesDone_;
         finished_.push_back({std::exchange(current_, {}), linesDone_});
+        blockHandedOver_ = true;
     }
 
     void NewPage() {
@@ -191,7 +197,8 @@ private:
     PageArea page_;
     std::array<double, 256> widths_{};
     std::deque<Finished>& finished_;
-    std::shared_ptr<const std::string> held_; // the line being written
+    std::shared_ptr<LineBlock> block_; // holds the line being written
+    bool blockHandedOver_ = false;
     LaidOutPage current_;
     std::size_t pagesDone_ = 0;
     std::size_t linesDone_ = 0;
@@ -218,7 +225,7 @@ PageByPage::~PageByPage() = default;
 std::optional<LaidOutPage> PageByPage::Next() {
     while (finished_.empty() && typewriter_) {
         if (nextLine_ < lines_.count) {
-            typewriter_->WriteLine(std::make_shared<const std::string>(lines_.line(nextLine_++)));
+            typewriter_->WriteLine(lines_.line(nextLine_++));
         } else {
             typewriter_->Finish();
             typewriter_.reset();

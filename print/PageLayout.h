@@ -40,7 +40,7 @@ struct PrintedLines {
     std::function<std::string(std::size_t index)> line;
 };
 
-// A piece of one line placed at (x, y), y being the top of the line. text points into the page's lines.
+// A piece of one line placed at (x, y), y being the top of the line. text points into the page's blocks.
 struct TextRun {
     double x = 0;
     int y = 0;
@@ -49,10 +49,13 @@ struct TextRun {
     bool operator==(const TextRun&) const = default;
 };
 
-// A page keeps the lines its runs come from, shared with the page before or after where a line goes on.
+// Lines laid out one after another, kept together: a page holds the blocks its runs come from, sharing one
+// with the page before or after where a line goes on from one page to the next.
+using LineBlock = std::deque<std::string>;
+
 struct LaidOutPage {
     std::vector<TextRun> runs;
-    std::vector<std::shared_ptr<const std::string>> lines;
+    std::vector<std::shared_ptr<const LineBlock>> blocks;
 };
 
 // Each line is written followed by a line break. Within a line, tab moves to the next stop of 8 average
