@@ -21,6 +21,8 @@ const ArchiveState& Archive::Refresh(const std::function<void(const ArchiveState
         }
     }
     Refreshed now = RefreshArchive(dirs_, *state_, threads_);
+    // What was there before goes once the answer is given: freeing it is no part of the answer.
+    const std::shared_ptr<const ArchiveState> before = std::move(state_);
     state_ = std::make_shared<const ArchiveState>(std::move(now.state));
     filesRead_ = now.filesRead;
     if (ready) {

@@ -28,6 +28,23 @@ bool StillHolds(const ArchiveTest* before, const std::filesystem::path& subjectD
     return now && *now == *before->signature;
 }
 
+// Whether the subject differs from what it was, its tests not read afresh being copies of the tests of the same
+// names before: with as many tests, only those read afresh can differ.
+bool Differs(const ArchiveSubject& before, const ArchiveSubject& now, const std::vector<bool>& afresh) {
+    if (before.group != now.group || before.subject != now.subject || before.tests.size() != now.tests.size()) {
+        return true;
+    }
+    for (std::size_t test = 0; test < now.tests.size(); ++test) {
+        if (afresh[test]) {
+            const ArchiveTest* was = TestNamed(before, now.tests[test].date);
+            if (was == nullptr || !(*was == now.tests[test])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Refreshed RefreshArchive(const DataDirs& dirs, const ArchiveState& before, int threads) {
@@ -91,7 +108,7 @@ Refreshed RefreshArchive(const DataDirs& dirs, const ArchiveState& before, int t
             }
         }
         const auto was = beforeByDir.find(subject.dir);
-        result.changed.push_back(was == beforeByDir.end() || !(*was->second == subject));
+        result.changed.push_back(was == beforeByDir.end() || Differs(*was->second, subject, readAfresh[index]));
     }
     result.state.people = people.TakePeople();
     result.filesRead = filesRead;
