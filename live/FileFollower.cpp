@@ -56,11 +56,12 @@ void FileFollower::LookSoon() {
 }
 
 void FileFollower::Look() {
-    if (std::optional<FileNews> news = file_.Look()) {
-        emit News(*news);
-    }
+    // Watched first, read after: a watch tells only of what happens once it is there.
     if (watcher_ != nullptr) {
         KeepWatching();
+    }
+    if (std::optional<FileNews> news = file_.Look()) {
+        emit News(*news);
     }
     WaitForPending();
 }
