@@ -24,10 +24,16 @@ std::optional<std::string> NameToDisk(std::string_view name) {
     if (name.empty() || name == "." || name == "..") {
         return std::nullopt;
     }
+    bool ascii = true;
     for (const char c : name) {
         if (c == '\0' || c == '/' || static_cast<unsigned char>(c) == kUnmappableByte) {
             return std::nullopt;
         }
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    // Plain ASCII is the same in both, and most names a tree is searched for are dates.
+    if (ascii) {
+        return std::string(name);
     }
     const QByteArray utf8 = DecodeCp1251(name).toUtf8();
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));

@@ -231,24 +231,49 @@ bool ArchiveIndex::Discard() {
     return Connect() && Prepare();
 }
 
+void ArchiveIndex::Detach() {
+    Disconnect();
+}
+
+bool ArchiveIndex::Attach() {
+    if (QSqlDatabase::contains(connection_) && QSqlDatabase::database(connection_, false).isOpen()) {
+        return true;
+    }
+    Disconnect();
+    return Connect();
+}
+
 ArchiveState ArchiveIndex::Load() {
     loadedDirs_.clear();
     ArchiveState state;
+    if (!Attach()) {
+        return state;
+    }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     // One read transaction: the people and the subjects naming them are of one moment, whoever writes meanwhile.
     Statement people(db);
     bool ok = people.Run(QStringLiteral("BEGIN")) &&
               people.Run(QStringLiteral("SELECT id, surname, first_name, patronymic, checksum FROM person"));
-    std::unordered_map<std::int64_t, int> personOfId;
+    std::vector<std::int64_t> ids;
     std::set<PupilName> names;
     bool damaged = false;
     while (ok && !damaged && people.Query().next()) {
         const QSqlQuery& row = people.Query();
         const std::int64_t id = row.value(0).toLongLong();
         PupilName name{Text(row.value(1)), Text(row.value(2)), Text(row.value(3))};
-        damaged = row.value(4).toLongLong() != PersonChecksum(id, name) ||
-                  !personOfId.emplace(id, static_cast<int>(state.people.size())).second || !names.insert(name).second;
+        damaged = row.value(4).toLongLong() != PersonChecksum(id, name) || !names.insert(name).second;
+        ids.push_back(id);
         state.people.push_back(std::move(name));
+    }
+    // Save numbers people from 1 up and never removes one: numbers far beyond their count are not ours.
+    const auto maxId = static_cast<std::int64_t>(2 * ids.size() + 64);
+    std::vector<int> personOfId(static_cast<std::size_t>(maxId) + 1, -1);
+    for (std::size_t person = 0; person < ids.size() && !damaged; ++person) {
+        const std::int64_t id = ids[person];
+        damaged = id < 0 || id > maxId || personOfId[static_cast<std::size_t>(id)] >= 0;
+        if (!damaged) {
+            personOfId[static_cast<std::size_t>(id)] = static_cast<int>(person);
+        }
     }
     Statement subjects(db);
     ok = ok && !damaged && subjects.Run(QStringLiteral("SELECT dir, content FROM subject ORDER BY id"));
@@ -289,6 +314,9 @@ ArchiveState ArchiveIndex::Load() {
 }
 
 bool ArchiveIndex::Save(const ArchiveState& state, const std::vector<bool>& changed) {
+    if (!Attach()) {
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (!db.isOpen()) {
         return false;

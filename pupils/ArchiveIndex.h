@@ -37,11 +37,16 @@ public:
     // Writes the subjects that changed since Load() and forgets those that are gone; false when the database
     // would not take them (the next Load then finds what was there before).
     bool Save(const ArchiveState& state, const std::vector<bool>& changed);
+    // Closes the connection, so that the index may pass to another thread: the next Load or Save opens one
+    // in its own thread.
+    void Detach();
 
 private:
     ArchiveIndex(QString file, std::string root);
     bool Connect();
     void Disconnect();
+    // Connects unless connected.
+    bool Attach();
     // Sets up an empty database, or checks that the one found is ours, of this version and of this tree.
     bool Prepare();
     // Removes the database and starts an empty one.

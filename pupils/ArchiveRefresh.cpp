@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
 #include <string_view>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -19,12 +21,11 @@ const ArchiveTest* TestNamed(const ArchiveSubject& subject, std::string_view dat
 }
 
 // Whether what was read before still stands for the file as it is.
-bool StillHolds(const ArchiveTest* before, const std::filesystem::path& subjectDir, const TestEntry& entry) {
+bool StillHolds(const ArchiveTest* before, const TestEntry& entry, const std::optional<FileSignature>& now) {
     if (before == nullptr || !before->settled || before->read == TestRead::NotOpened || !before->signature ||
         before->fileName != entry.fileName || entry.fileName.empty()) {
         return false;
     }
-    const auto now = SignatureOf(subjectDir / entry.fileName);
     return now && *now == *before->signature;
 }
 
@@ -47,8 +48,34 @@ bool Differs(const ArchiveSubject& before, const ArchiveSubject& now, const std:
 
 } // namespace
 
+std::vector<ListedSubject> ListArchive(const DataDirs& dirs, int threads) {
+    std::vector<SubjectDir> found = ListSubjectDirs(dirs, threads);
+    std::vector<ListedSubject> listed(found.size());
+    ParallelFor(static_cast<int>(found.size()), threads, [&](int index, int) {
+        ListedSubject& subject = listed[static_cast<std::size_t>(index)];
+        subject.dir = std::move(found[static_cast<std::size_t>(index)]);
+        subject.tests = ListTests(subject.dir.path);
+        subject.signatures.resize(subject.tests.size());
+        const int dirFd = ::open(subject.dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) {
+            return;
+        }
+        for (std::size_t test = 0; test < subject.tests.size(); ++test) {
+            const std::string& file = subject.tests[test].fileName;
+            if (!file.empty()) {
+                subject.signatures[test] = SignatureAt(dirFd, file.c_str());
+            }
+        }
+        ::close(dirFd);
+    });
+    return listed;
+}
+
 Refreshed RefreshArchive(const DataDirs& dirs, const ArchiveState& before, int threads) {
-    const std::vector<SubjectDir> found = ListSubjectDirs(dirs, threads);
+    return RefreshArchive(ListArchive(dirs, threads), before, threads);
+}
+
+Refreshed RefreshArchive(const std::vector<ListedSubject>& found, const ArchiveState& before, int threads) {
     std::unordered_map<std::string_view, const ArchiveSubject*> beforeByDir;
     for (const ArchiveSubject& subject : before.subjects) {
         beforeByDir.emplace(subject.dir, &subject);
@@ -63,7 +90,8 @@ Refreshed RefreshArchive(const DataDirs& dirs, const ArchiveState& before, int t
     std::vector<PersonTable> threadPeople(static_cast<std::size_t>(std::max(1, threads)));
     std::atomic<int> filesRead{0};
     ParallelFor(static_cast<int>(found.size()), threads, [&](int index, int thread) {
-        const SubjectDir& dir = found[static_cast<std::size_t>(index)];
+        const ListedSubject& listed = found[static_cast<std::size_t>(index)];
+        const SubjectDir& dir = listed.dir;
         ArchiveSubject& subject = result.state.subjects[static_cast<std::size_t>(index)];
         subject.group = dir.group;
         subject.subject = dir.subject;
@@ -72,9 +100,11 @@ Refreshed RefreshArchive(const DataDirs& dirs, const ArchiveState& before, int t
         const ArchiveSubject* old = was == beforeByDir.end() ? nullptr : was->second;
         std::vector<bool>& afresh = readAfresh[static_cast<std::size_t>(index)];
         readBy[static_cast<std::size_t>(index)] = thread;
-        for (const TestEntry& entry : ListTests(dir.path)) {
+        subject.tests.reserve(listed.tests.size());
+        for (std::size_t at = 0; at < listed.tests.size(); ++at) {
+            const TestEntry& entry = listed.tests[at];
             const ArchiveTest* previous = old ? TestNamed(*old, entry.date) : nullptr;
-            if (StillHolds(previous, dir.path, entry)) {
+            if (StillHolds(previous, entry, listed.signatures[at])) {
                 subject.tests.push_back(*previous);
                 afresh.push_back(false);
                 continue;
@@ -82,7 +112,7 @@ Refreshed RefreshArchive(const DataDirs& dirs, const ArchiveState& before, int t
             ArchiveTest& test = subject.tests.emplace_back();
             test.date = entry.date;
             test.fileName = entry.fileName;
-            ReadTest(dir.path, test, threadPeople[static_cast<std::size_t>(thread)]);
+            ReadTest(dir.path, test, threadPeople[static_cast<std::size_t>(thread)], listed.signatures[at]);
             afresh.push_back(true);
             ++filesRead;
         }

@@ -19,6 +19,8 @@ struct FileSignature {
 // The signature of the file the path leads to (links followed, as opening it does); nothing when it cannot be
 // had or the entry is not a regular file.
 std::optional<FileSignature> SignatureOf(const std::filesystem::path& path);
+// The same for an entry of the directory open as dirFd: no walk along the path for each of its files.
+std::optional<FileSignature> SignatureAt(int dirFd, const char* name);
 
 // The wall clock now, in nanoseconds since 1970.
 std::int64_t WallClockNs();

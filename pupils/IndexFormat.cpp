@@ -135,8 +135,7 @@ QByteArray EncodeSubject(const ArchiveSubject& subject, const std::vector<std::i
     return out.Close();
 }
 
-std::optional<ArchiveSubject> DecodeSubject(const QByteArray& bytes,
-                                            const std::unordered_map<std::int64_t, int>& personOfIndexId) {
+std::optional<ArchiveSubject> DecodeSubject(const QByteArray& bytes, const std::vector<int>& personOfIndexId) {
     constexpr std::size_t kSum = sizeof(std::uint64_t);
     if (static_cast<std::size_t>(bytes.size()) < kSum + 1) {
         return std::nullopt;
@@ -182,11 +181,10 @@ std::optional<ArchiveSubject> DecodeSubject(const QByteArray& bytes,
             if (!in.Unsigned(id) || !in.Count(seen.records, INT32_MAX)) {
                 return std::nullopt;
             }
-            const auto person = personOfIndexId.find(static_cast<std::int64_t>(id));
-            if (person == personOfIndexId.end()) {
+            if (id >= personOfIndexId.size() || personOfIndexId[id] < 0) {
                 return std::nullopt;
             }
-            seen.person = person->second;
+            seen.person = personOfIndexId[id];
         }
     }
     if (!in.AtEnd()) {

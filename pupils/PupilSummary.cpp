@@ -1,19 +1,23 @@
 #include "pupils/PupilSummary.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 std::vector<PupilSummary> SummarizePupils(const ArchiveState& archive) {
     std::vector<PupilSummary> all(archive.people.size());
-    std::vector<const std::string*> lastGroup(archive.people.size(), nullptr);
+    // Groups by number, so that the look at every record compares numbers: a person's group changes rarely.
+    std::unordered_map<std::string_view, int> groupNumbers;
+    std::vector<int> lastGroup(archive.people.size(), -1);
     for (const ArchiveSubject& subject : archive.subjects) {
+        const int group = groupNumbers.try_emplace(subject.group, static_cast<int>(groupNumbers.size())).first->second;
         for (const ArchiveTest& test : subject.tests) {
             for (const PersonRecords& seen : test.people) {
                 const auto person = static_cast<std::size_t>(seen.person);
                 PupilSummary& summary = all[person];
                 ++summary.tests;
-                // Subjects come group by group, so a person's group repeats mostly right after itself.
-                if (lastGroup[person] == nullptr || *lastGroup[person] != subject.group) {
-                    lastGroup[person] = &subject.group;
+                if (lastGroup[person] != group) {
+                    lastGroup[person] = group;
                     if (std::find(summary.groups.begin(), summary.groups.end(), subject.group) ==
                         summary.groups.end()) {
                         summary.groups.push_back(subject.group);

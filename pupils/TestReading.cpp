@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-void ReadTest(const std::filesystem::path& subjectDir, ArchiveTest& test, PersonTable& people) {
+void ReadTest(const std::filesystem::path& subjectDir, ArchiveTest& test, PersonTable& people,
+              const std::optional<FileSignature>& listed) {
     test.read = TestRead::NotOpened;
     test.failure.clear();
     test.records = 0;
@@ -15,9 +16,10 @@ void ReadTest(const std::filesystem::path& subjectDir, ArchiveTest& test, Person
         return;
     }
     const std::filesystem::path path = subjectDir / test.fileName;
-    // Taken before the bytes are read: a write meanwhile leaves a signature that differs next time.
+    // The signature was taken before the bytes are read: a write meanwhile leaves one that differs next time.
+    // The clock is read after it, so that a file changed just before counts as changed too recently.
     const std::int64_t readAt = WallClockNs();
-    test.signature = SignatureOf(path);
+    test.signature = listed;
     const auto file = test.signature ? ResultFile::Open(path) : nullptr;
     if (!file) {
         test.signature.reset();
