@@ -64,10 +64,9 @@ const ArchiveState& Archive::Refresh(const std::function<void(const ArchiveState
         listed = ListArchive(dirs_, threads_);
         loading.Join();
     }
-    if (loaded) {
-        state_ = std::make_shared<const ArchiveState>(std::move(*loaded));
-    }
-    Refreshed now = RefreshArchive(listed, *state_, threads_);
+    // A state just read from the index is no one else's: what it keeps is taken rather than copied.
+    Refreshed now =
+        loaded ? RefreshArchive(listed, std::move(*loaded), threads_) : RefreshArchive(listed, *state_, threads_);
     // What was there before goes once the answer is given: freeing it is no part of the answer.
     const std::shared_ptr<const ArchiveState> before = std::move(state_);
     state_ = std::make_shared<const ArchiveState>(std::move(now.state));

@@ -29,22 +29,24 @@ bool StillHolds(const ArchiveTest* before, const TestEntry& entry, const std::op
     return now && *now == *before->signature;
 }
 
-// Whether the subject differs from what it was, its tests not read afresh being copies of the tests of the same
-// names before: with as many tests, only those read afresh can differ.
-bool Differs(const ArchiveSubject& before, const ArchiveSubject& now, const std::vector<bool>& afresh) {
+// Whether the subject differs from what it was, its tests not read afresh being those of the same names before:
+// with as many tests, only those read afresh can differ from theirs of before (`previous`, nothing for none).
+bool Differs(const ArchiveSubject& before, const ArchiveSubject& now, const std::vector<bool>& afresh,
+             const std::vector<const ArchiveTest*>& previous) {
     if (before.group != now.group || before.subject != now.subject || before.tests.size() != now.tests.size()) {
         return true;
     }
     for (std::size_t test = 0; test < now.tests.size(); ++test) {
-        if (afresh[test]) {
-            const ArchiveTest* was = TestNamed(before, now.tests[test].date);
-            if (was == nullptr || !(*was == now.tests[test])) {
-                return true;
-            }
+        if (afresh[test] && (previous[test] == nullptr || !(*previous[test] == now.tests[test]))) {
+            return true;
         }
     }
     return false;
 }
+
+// With `takeFrom` (the very state `before` is), the tests kept are moved out of it rather than copied.
+Refreshed Refresh(const std::vector<ListedSubject>& found, const ArchiveState& before, ArchiveState* takeFrom,
+                  int threads);
 
 } // namespace
 
@@ -76,9 +78,20 @@ Refreshed RefreshArchive(const DataDirs& dirs, const ArchiveState& before, int t
 }
 
 Refreshed RefreshArchive(const std::vector<ListedSubject>& found, const ArchiveState& before, int threads) {
-    std::unordered_map<std::string_view, const ArchiveSubject*> beforeByDir;
-    for (const ArchiveSubject& subject : before.subjects) {
-        beforeByDir.emplace(subject.dir, &subject);
+    return Refresh(found, before, nullptr, threads);
+}
+
+Refreshed RefreshArchive(const std::vector<ListedSubject>& found, ArchiveState&& before, int threads) {
+    return Refresh(found, before, &before, threads);
+}
+
+namespace {
+
+Refreshed Refresh(const std::vector<ListedSubject>& found, const ArchiveState& before, ArchiveState* takeFrom,
+                  int threads) {
+    std::unordered_map<std::string_view, std::size_t> beforeByDir;
+    for (std::size_t index = 0; index < before.subjects.size(); ++index) {
+        beforeByDir.emplace(before.subjects[index].dir, index);
     }
 
     Refreshed result;
@@ -86,6 +99,7 @@ Refreshed RefreshArchive(const std::vector<ListedSubject>& found, const ArchiveS
     // Tests read afresh number their people in the table of the thread that read their subject until all are
     // done; those kept from before have the numbers of before.
     std::vector<std::vector<bool>> readAfresh(found.size());
+    std::vector<std::vector<const ArchiveTest*>> previousOf(found.size());
     std::vector<int> readBy(found.size());
     std::vector<PersonTable> threadPeople(static_cast<std::size_t>(std::max(1, threads)));
     std::atomic<int> filesRead{0};
@@ -97,15 +111,26 @@ Refreshed RefreshArchive(const std::vector<ListedSubject>& found, const ArchiveS
         subject.subject = dir.subject;
         subject.dir = dir.dir;
         const auto was = beforeByDir.find(dir.dir);
-        const ArchiveSubject* old = was == beforeByDir.end() ? nullptr : was->second;
+        const ArchiveSubject* old = was == beforeByDir.end() ? nullptr : &before.subjects[was->second];
+        ArchiveSubject* ours = old && takeFrom ? &takeFrom->subjects[was->second] : nullptr;
         std::vector<bool>& afresh = readAfresh[static_cast<std::size_t>(index)];
+        std::vector<const ArchiveTest*>& previousTests = previousOf[static_cast<std::size_t>(index)];
         readBy[static_cast<std::size_t>(index)] = thread;
         subject.tests.reserve(listed.tests.size());
         for (std::size_t at = 0; at < listed.tests.size(); ++at) {
             const TestEntry& entry = listed.tests[at];
             const ArchiveTest* previous = old ? TestNamed(*old, entry.date) : nullptr;
+            previousTests.push_back(previous);
             if (StillHolds(previous, entry, listed.signatures[at])) {
-                subject.tests.push_back(*previous);
+                if (ours) {
+                    // Only the people: the dates stay for finding the rest by.
+                    ArchiveTest& taken = ours->tests[static_cast<std::size_t>(previous - old->tests.data())];
+                    std::vector<PersonRecords> people = std::move(taken.people);
+                    subject.tests.push_back(taken);
+                    subject.tests.back().people = std::move(people);
+                } else {
+                    subject.tests.push_back(*previous);
+                }
                 afresh.push_back(false);
                 continue;
             }
@@ -138,9 +163,12 @@ Refreshed RefreshArchive(const std::vector<ListedSubject>& found, const ArchiveS
             }
         }
         const auto was = beforeByDir.find(subject.dir);
-        result.changed.push_back(was == beforeByDir.end() || Differs(*was->second, subject, readAfresh[index]));
+        result.changed.push_back(was == beforeByDir.end() ||
+                                 Differs(before.subjects[was->second], subject, readAfresh[index], previousOf[index]));
     }
     result.state.people = people.TakePeople();
     result.filesRead = filesRead;
     return result;
 }
+
+} // namespace

@@ -26,3 +26,5 @@ std::vector<ListedSubject> ListArchive(const DataDirs& dirs, int threads);
 // The archive from such a listing: a file is read again unless the signature listed is the one it was read
 // under and settled.
 Refreshed RefreshArchive(const std::vector<ListedSubject>& listed, const ArchiveState& before, int threads);
+// The same, the people of the tests kept being moved out of `before`, which is left without them.
+Refreshed RefreshArchive(const std::vector<ListedSubject>& listed, ArchiveState&& before, int threads);
