@@ -306,15 +306,21 @@ std::set<std::string> NamesOf(const std::vector<PupilSummary>& people) {
 
 // Every file's signature, with as many threads.
 std::size_t StatEveryFile(const fs::path& root, int threads) {
-    // Each subject's files taken just after its listing, by the thread that listed it: a share's client may
-    // still hold what the listing told of them.
+    // Each subject's files taken while its listing is open, by the thread that lists it and relative to the
+    // directory (no path to walk): a share's client may still hold what the listing told of them.
     const std::vector<std::string> subjects = SubjectDirs(root, threads);
     std::atomic<std::size_t> regular{0};
     OnThreads(subjects.size(), threads, [&](std::size_t item, int) {
         std::size_t mine = 0;
-        for (const std::string& file : Entries(subjects[item])) {
-            struct stat info {};
-            mine += ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? 1 : 0;
+        if (DIR* stream = ::opendir(subjects[item].c_str())) {
+            const int dir = ::dirfd(stream);
+            while (const dirent* entry = ::readdir(stream)) {
+                struct stat info {};
+                mine += entry->d_name[0] != '.' && ::fstatat(dir, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)
+                            ? 1
+                            : 0;
+            }
+            ::closedir(stream);
         }
         regular += mine;
     });
