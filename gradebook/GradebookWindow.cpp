@@ -6,6 +6,7 @@
 #include "ui/GridClipboard.h"
 #include "ui/Handlers.h"
 #include "ui/TableWindowButtons.h"
+#include "ui/TableWindowLayout.h"
 #include "ui/WarningLines.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -88,16 +88,9 @@ GradebookWindow::GradebookWindow(Gradebook book, std::string groupName, std::str
 
     ShowWarningLines(*warnings_, GradebookWarnings(model_.Book()));
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(MakeLegend());
-    bottom->addStretch();
-    bottom->addWidget(MakeButtons());
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(table_, 1);
-    layout->addWidget(warnings_);
-    layout->addLayout(bottom);
+    LayOutTableWindow(
+        *this,
+        {.title = title, .body = table_, .warnings = warnings_, .footLeft = MakeLegend(), .buttons = MakeButtons()});
     resize(960, 600);
     table_->setFocus();
 }

@@ -6,19 +6,18 @@
 #include "ui/GridClipboard.h"
 #include "ui/Handlers.h"
 #include "ui/TableWindowButtons.h"
+#include "ui/TableWindowLayout.h"
 #include "ui/WarningLines.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <optional>
 
 ClassComparisonWindow::ClassComparisonWindow(const ClassComparison& comparison, QWidget* parent)
@@ -48,14 +47,7 @@ ClassComparisonWindow::ClassComparisonWindow(const ClassComparison& comparison, 
 
     ShowWarningLines(*warnings_, comparison.Warnings());
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(MakeButtons());
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(table_, 1);
-    layout->addWidget(warnings_);
-    layout->addLayout(bottom);
+    LayOutTableWindow(*this, {.title = title, .body = table_, .warnings = warnings_, .buttons = MakeButtons()});
     resize(800, 500);
     table_->setFocus();
 }

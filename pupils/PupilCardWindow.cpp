@@ -12,6 +12,7 @@
 #include "ui/Handlers.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TableWindowButtons.h"
+#include "ui/TableWindowLayout.h"
 #include "ui/WarningLines.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -168,15 +168,7 @@ PupilCardWindow::PupilCardWindow(PupilCard card, QWidget* parent)
     body->setStretchFactor(0, 3);
     body->setStretchFactor(1, 2);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(MakeButtons());
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title_);
-    layout->addWidget(body, 1);
-    layout->addWidget(warnings_);
-    layout->addLayout(bottom);
+    LayOutTableWindow(*this, {.title = title_, .body = body, .warnings = warnings_, .buttons = MakeButtons()});
     resize(1100, 640);
     table_->setFocus();
     connect(&check_, &QFutureWatcherBase::finished, this, &PupilCardWindow::TakeCheck);
