@@ -1,11 +1,11 @@
 #include "export/FileWrite.h"
 
 #include "export/NamedTemporaries.h"
+#include "export/RandomLetters.h"
 #include "print/UnnamedFile.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -239,12 +239,7 @@ QByteArray TemporaryName(const QByteArray& name) {
     while (!base.isEmpty() && QString::fromUtf8(base).toUtf8() != base) {
         base.chop(1); // never half a character
     }
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(6, '\0');
-    for (char& letter : suffix) {
-        letter = kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))];
-    }
-    return '.' + base + '.' + suffix;
+    return '.' + base + '.' + RandomLetters(6);
 }
 
 // Runs `call` again while it fails with EBUSY, for two seconds at most: a FUSE client of a share lets go of a

@@ -1,22 +1,17 @@
 #include "export/ScratchFolder.h"
 
 #include "export/NamedTemporaries.h"
+#include "export/RandomLetters.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <sys/stat.h>
 
 namespace {
 
 QByteArray FreshPath() {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(10, '\0');
-    for (char& letter : suffix) {
-        letter = kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))];
-    }
-    return QFile::encodeName(QDir::tempPath()) + "/vedator-scratch-" + suffix;
+    return QFile::encodeName(QDir::tempPath()) + "/vedator-scratch-" + RandomLetters(10);
 }
 
 } // namespace
