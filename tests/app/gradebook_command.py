@@ -5,7 +5,6 @@ usage: gradebook_command.py PATH-TO-VEDATOR
 """
 
 import csv
-import os
 import re
 import struct
 import subprocess
@@ -14,34 +13,17 @@ import tempfile
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+from headless_command import cp_field, environment, mean  # noqa: E402
+
 PROGRAM = ""
 TIMEOUT = 30
-
-
-def cp_field(text, capacity):
-    data = text.encode("cp1251")
-    return bytes([len(data)]) + data.ljust(capacity, b"\0")
 
 
 def record(surname, first, patronymic, mark, questions=20, correct=15):
     data = (struct.pack("<d", 46000.5) + cp_field(surname, 30) + cp_field(first, 30) + cp_field(patronymic, 37)
             + struct.pack("<iiB", questions, correct, mark))
     return data.ljust(120, b"\0")
-
-
-# Run under each of the users' locales: means follow the locale's decimal separator.
-LOCALE = os.environ.get("VEDATOR_TEST_LOCALE", "C.UTF-8")
-
-
-def mean(text):
-    return text if LOCALE.startswith("C.") else text.replace(".", ",")
-
-
-def environment():
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env["LC_ALL"] = LOCALE
-    return env
 
 
 class Gradebook(unittest.TestCase):

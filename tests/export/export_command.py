@@ -5,7 +5,6 @@ usage: export_command.py PATH-TO-VEDATOR
 """
 
 import csv
-import os
 import struct
 import subprocess
 import sys
@@ -13,28 +12,16 @@ import tempfile
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+from headless_command import cp_field, environment  # noqa: E402
+
 PROGRAM = ""
 TIMEOUT = 60
 
 
 def record(surname, first="Иван", patronymic="Петрович", time=45000.5, questions=10, correct=7, mark=4):
-    def slot(text, size):
-        data = text.encode("cp1251")
-        return bytes([len(data)]) + data.ljust(size - 1, b"\0")
-
-    return (struct.pack("<d", time) + slot(surname, 31) + slot(first, 31) + slot(patronymic, 38)
+    return (struct.pack("<d", time) + cp_field(surname, 30) + cp_field(first, 30) + cp_field(patronymic, 37)
             + struct.pack("<iiB", questions, correct, mark) + b"\0\0\0")
-
-
-# Run under each of the users' locales.
-LOCALE = os.environ.get("VEDATOR_TEST_LOCALE", "C.UTF-8")
-
-
-def environment():
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    env["LC_ALL"] = LOCALE
-    return env
 
 
 class Export(unittest.TestCase):
